@@ -1,0 +1,26 @@
+#include "atomicfile.h"
+
+#include "quillaneerrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QByteArray read_whole_file(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileAccessError(QStringLiteral("Cannot read '%1': %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+void write_file_atomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+    if (file.write(data) != data.size() || !file.commit())
+        throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+}

@@ -1,0 +1,632 @@
+#include "gamedata.h"
+
+#include "quillaneerrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+QString join_path(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+QJsonValue member(const QJsonObject& object, const QString& key, const QString& where)
+{
+    auto it = object.constFind(key);
+    if (it == object.constEnd())
+        throw LookupError(QStringLiteral("Missing member '%1' in %2").arg(key, where));
+    return it.value();
+}
+
+QJsonArray member_array(const QJsonObject& object, const QString& key, const QString& where)
+{
+    const QJsonValue value = member(object, key, where);
+    if (!value.isArray())
+        throw LookupError(QStringLiteral("Member '%1' of %2 is not an array").arg(key, where));
+    return value.toArray();
+}
+
+QJsonObject member_object(const QJsonObject& object, const QString& key, const QString& where)
+{
+    const QJsonValue value = member(object, key, where);
+    if (!value.isObject())
+        throw LookupError(QStringLiteral("Member '%1' of %2 is not an object").arg(key, where));
+    return value.toObject();
+}
+
+// "if set": only a non-empty string is converted; empty strings and nulls stay as they are.
+QJsonValue convert_hex_if_set(const QJsonValue& value)
+{
+    if (value.isString() && !value.toString().isEmpty())
+        return QJsonValue(static_cast<double>(GameData::parse_hex_string(value.toString())));
+    return value;
+}
+
+QJsonValue convert_hex_always(const QJsonValue& value, const QString& where)
+{
+    if (!value.isString())
+        throw ValueError(QStringLiteral("%1 must hold a hexadecimal string").arg(where));
+    return QJsonValue(static_cast<double>(GameData::parse_hex_string(value.toString())));
+}
+
+// Converts `key` of every entry of the array member `array_key` (if set).
+void convert_entries_if_set(QJsonObject& root, const QString& array_key, const QString& key, const QString& where)
+{
+    QJsonArray entries = member_array(root, array_key, where);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries[i].toObject();
+        if (entry.contains(key))
+            entry[key] = convert_hex_if_set(entry[key]);
+        entries[i] = entry;
+    }
+    root[array_key] = entries;
+}
+
+QJsonValue section_kind(const QJsonValue& value, const QHash<QString, SectionType>& kinds)
+{
+    if (value.isString()) {
+        auto it = kinds.constFind(value.toString());
+        if (it != kinds.constEnd())
+            return QJsonValue(static_cast<int>(it.value()));
+    }
+    return value;
+}
+
+QImage cut_tile(const QImage& sheet, const QJsonObject& entry, int width, int height, const QString& where)
+{
+    const QJsonValue x = member(entry, QStringLiteral("img_x"), where);
+    const QJsonValue y = member(entry, QStringLiteral("img_y"), where);
+    return sheet.copy(x.toInt() * width, y.toInt() * height, width, height);
+}
+
+QImage open_sheet(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
+    QImage image(path);
+    if (image.isNull())
+        throw ValueError(QStringLiteral("Cannot read image '%1'").arg(path));
+    return image;
+}
+
+QString hex2(int value)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString out(2, QChar());
+    out[0] = QLatin1Char(digits[(value >> 4) & 0xF]);
+    out[1] = QLatin1Char(digits[value & 0xF]);
+    return out;
+}
+
+QString dec3(int value)
+{
+    return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+GameData::GameData(const QString& game_data_submodule_path)
+{
+    resource_folder = join_path(game_data_submodule_path, QStringLiteral("Resources"));
+    resource_folder_json = join_path(resource_folder, QStringLiteral("json"));
+    resource_folder_image = join_path(resource_folder, QStringLiteral("image"));
+    load_sysfnt_data();
+    build_glyph_table();
+}
+
+QJsonObject GameData::read_json_object(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonParseError(QStringLiteral("Invalid JSON in '%1' at position %2: %3")
+                                 .arg(path).arg(error.offset).arg(error.errorString()),
+                             error.offset);
+    if (!doc.isObject())
+        throw JsonParseError(QStringLiteral("Invalid JSON in '%1': the top level is not an object").arg(path), 0);
+    return doc.object();
+}
+
+qint64 GameData::parse_hex_string(const QString& text)
+{
+    QString digits = text.trimmed();
+    if (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("0X")))
+        digits = digits.mid(2);
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok, 16);
+    if (!ok || digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        throw ValueError(QStringLiteral("'%1' is not a hexadecimal number").arg(text));
+    return value;
+}
+
+#define KELVORN_SIMPLE_LOADER(loader, field, file)                                   \
+    void GameData::loader() { field = read_json_object(join_path(resource_folder_json, QStringLiteral(file))); }
+
+KELVORN_SIMPLE_LOADER(load_ai_data, ai_data_json, "ai_info.json")
+KELVORN_SIMPLE_LOADER(load_gforce_data, gforce_data_json, "gforce.json")
+KELVORN_SIMPLE_LOADER(load_stat_data, stat_data_json, "stat.json")
+KELVORN_SIMPLE_LOADER(load_status_data, status_data_json, "status.json")
+KELVORN_SIMPLE_LOADER(load_devour_data, devour_data_json, "devour.json")
+KELVORN_SIMPLE_LOADER(load_field_data, field_data_json, "field.json")
+KELVORN_SIMPLE_LOADER(load_enemy_abilities_data, enemy_abilities_data_json, "enemy_abilities.json")
+KELVORN_SIMPLE_LOADER(load_magic_data, magic_data_json, "magic.json")
+KELVORN_SIMPLE_LOADER(load_special_action_data, special_action_data_json, "special_action.json")
+KELVORN_SIMPLE_LOADER(load_monster_data, monster_data_json, "monster.json")
+KELVORN_SIMPLE_LOADER(load_item_data, item_data_json, "item.json")
+KELVORN_SIMPLE_LOADER(load_draw_data, draw_data_json, "draw.json")
+#undef KELVORN_SIMPLE_LOADER
+
+void GameData::load_sysfnt_data()
+{
+    QJsonObject data = read_json_object(join_path(resource_folder_json, QStringLiteral("sysfnt_data.json")));
+    const QString where = QStringLiteral("sysfnt_data.json");
+    auto list = [&](const char* key) {
+        QStringList out;
+        for (const QJsonValue& v : member_array(data, QString::fromLatin1(key), where))
+            out << v.toString();
+        return out;
+    };
+    QStringList characters = list("Characters"), icons = list("Icons"), colors = list("Colors"),
+                gforces = list("GuardianForce"), locations = list("Locations");
+    sysfnt_data_json = data;
+    m_characters = characters;
+    m_icons = icons;
+    m_colors = colors;
+    m_gforces = gforces;
+    m_locations = locations;
+    build_codec_lookup();
+}
+
+void GameData::load_exe_data()
+{
+    const QString where = QStringLiteral("exe.json");
+    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
+    QJsonObject lang = member_object(data, QStringLiteral("lang"), where);
+    for (auto it = lang.begin(); it != lang.end(); ++it)
+        it.value() = convert_hex_if_set(it.value());
+    data[QStringLiteral("lang")] = lang;
+    for (const char* group : {"card_data_offset", "scan_data_offset", "draw_text_offset", "draw_data_offset"}) {
+        const QString key = QString::fromLatin1(group);
+        QJsonObject values = member_object(data, key, where);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            it.value() = convert_hex_always(it.value(), where + QStringLiteral(" ") + key + QStringLiteral(".") + it.key());
+        data[key] = values;
+    }
+    exe_data_json = data;
+}
+
+void GameData::load_anim_sequence_data()
+{
+    const QString where = QStringLiteral("anim_sequence_info.json");
+    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
+    convert_entries_if_set(data, QStringLiteral("op_code_info"), QStringLiteral("op_code"), where);
+    for (const char* list : {"special_change_current_value_params", "e5_special_params", "effect_id",
+                             "fade_effect_id", "sound_channel_flag", "sound_id_from_category"})
+        convert_entries_if_set(data, QString::fromLatin1(list), QStringLiteral("param_id"), where);
+    anim_sequence_data_json = data;
+}
+
+void GameData::load_mngrp_data()
+{
+    static const QHash<QString, SectionType> kinds{
+        {QStringLiteral("tkmnmes"), SectionType::TKMNMES},
+        {QStringLiteral("mngrp_string"), SectionType::MNGRP_STRING},
+        {QStringLiteral("data"), SectionType::DATA},
+        {QStringLiteral("text"), SectionType::FF8_TEXT},
+        {QStringLiteral("mngrp_complex_string"), SectionType::MNGRP_TEXTBOX},
+        {QStringLiteral("mngrp_map_complex_string"), SectionType::MNGRP_MAP_COMPLEX_STRING},
+        {QStringLiteral("m00bin"), SectionType::MNGRP_M00BIN},
+        {QStringLiteral("m00msg"), SectionType::MNGRP_M00MSG},
+    };
+    const QString where = QStringLiteral("mngrp_bin_data.json");
+    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
+    QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        QJsonObject entry = sections[i].toObject();
+        for (const char* key : {"section_offset", "size"})
+            if (entry.contains(QLatin1String(key)))
+                entry[QLatin1String(key)] = convert_hex_if_set(entry[QLatin1String(key)]);
+        if (entry.contains(QLatin1String("data_type")))
+            entry[QLatin1String("data_type")] = section_kind(entry[QLatin1String("data_type")], kinds);
+        sections[i] = entry;
+    }
+    data[QStringLiteral("sections")] = sections;
+    mngrp_data_json = data;
+}
+
+void GameData::load_kernel_data()
+{
+    static const QHash<QString, SectionType> kinds{
+        {QStringLiteral("data"), SectionType::DATA},
+        {QStringLiteral("text"), SectionType::FF8_TEXT},
+    };
+    const QString where = QStringLiteral("kernel_bin_data.json");
+    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
+    QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        QJsonObject entry = sections[i].toObject();
+        for (const char* key : {"section_offset", "section_offset_text_linked", "section_offset_data_linked"})
+            if (entry.contains(QLatin1String(key)))
+                entry[QLatin1String(key)] = convert_hex_if_set(entry[QLatin1String(key)]);
+        if (entry.contains(QLatin1String("type")))
+            entry[QLatin1String("type")] = section_kind(entry[QLatin1String("type")], kinds);
+        sections[i] = entry;
+    }
+    data[QStringLiteral("sections")] = sections;
+    kernel_data_json = data;
+}
+
+void GameData::load_card_data()
+{
+    const QString where = QStringLiteral("card.json");
+    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
+    const QJsonArray types = member_array(data, QStringLiteral("card_type"), where);
+    const QJsonArray infos = member_array(data, QStringLiteral("card_info"), where);
+    const QImage text_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("text_0.png")));
+    const QImage card_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00.png")));
+    const QImage remaster_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00_remaster.png")));
+    const QImage sundrel_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00_sundrel.png")));
+
+    CardImages images;
+    for (const QJsonValue& entry : types)
+        images.card_type_img << cut_tile(text_sheet, entry.toObject(), 128, 128, where + QStringLiteral(" card_type"));
+    for (const QJsonValue& entry : infos)
+        images.card_info_img << cut_tile(card_sheet, entry.toObject(), 64, 64, where + QStringLiteral(" card_info"));
+    for (const QJsonValue& entry : infos)
+        images.card_info_img_remaster << cut_tile(remaster_sheet, entry.toObject(), 256, 256, where + QStringLiteral(" card_info"));
+    for (const QJsonValue& entry : infos)
+        images.card_info_img_sundrel << cut_tile(sundrel_sheet, entry.toObject(), 256, 256, where + QStringLiteral(" card_info"));
+    card_data_json = data;
+    card_images = std::move(images);
+}
+
+void GameData::load_all()
+{
+    load_monster_data();
+    load_sysfnt_data();
+    load_item_data();
+    load_devour_data();
+    load_gforce_data();
+    load_stat_data();
+    load_status_data();
+    load_kernel_data();
+    load_card_data();
+    load_mngrp_data();
+    load_exe_data();
+    load_ai_data();
+    load_magic_data();
+    load_enemy_abilities_data();
+    load_special_action_data();
+    load_anim_sequence_data();
+    load_field_data();
+    load_draw_data();
+}
+
+QString GameData::find_delimiter_from_csv_file(const QString& csv_file)
+{
+    QFile file(csv_file);
+    if (!QFileInfo::exists(csv_file))
+        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(csv_file));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(csv_file, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    // The three characters are ASCII, so counting bytes counts characters.
+    const qsizetype commas = bytes.count(','), semicolons = bytes.count(';'), bars = bytes.count('|');
+    if (bars >= semicolons && bars >= commas)
+        return QStringLiteral("|");
+    if (semicolons >= bars && semicolons >= commas)
+        return QStringLiteral(";");
+    return QStringLiteral(",");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text codec
+
+void GameData::build_glyph_table()
+{
+    const QString path = join_path(resource_folder, QStringLiteral("sysfnt.txt"));
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String(",\",\","), QLatin1String(",\";;;\","));
+    text.remove(QLatin1Char('\n'));
+    QStringList table = text.split(QLatin1Char(','));
+    for (QString& piece : table) {
+        piece.replace(QLatin1String(";;;"), QLatin1String(","));
+        if (piece.count(QLatin1Char('"')) == 2)
+            piece.remove(QLatin1Char('"'));
+    }
+    translate_hex_to_str_table = table;
+    build_codec_lookup();
+}
+
+void GameData::build_codec_lookup()
+{
+    auto index = [](const QStringList& names) {
+        QHash<QString, int> out;
+        for (int k = 0; k < names.size(); ++k)
+            if (!out.contains(names[k]))
+                out.insert(names[k], k);
+        return out;
+    };
+    m_character_index = index(m_characters);
+    m_icon_index = index(m_icons);
+    m_color_index = index(m_colors);
+    m_gf_index = index(m_gforces);
+    m_location_index = index(m_locations);
+    m_glyph_index.clear();
+    m_single_char_index.clear();
+    for (int k = 0; k < translate_hex_to_str_table.size(); ++k) {
+        const QString& entry = translate_hex_to_str_table[k];
+        if (entry.isEmpty())
+            continue;
+        if (!m_glyph_index.contains(entry))
+            m_glyph_index.insert(entry, k);
+        if (entry.size() == 1 && !m_single_char_index.contains(entry[0]))
+            m_single_char_index.insert(entry[0], k);
+    }
+}
+
+QString GameData::translate_hex_to_str(const QByteArray& hex_list, bool zero_as_slash_n, bool first_hex_literal,
+                                       int cursor_location_size) const
+{
+    const QStringList& table = translate_hex_to_str_table;
+    auto name_at = [](const QStringList& names, int k) {
+        return QLatin1Char('{') + (k < names.size() ? names[k] : QString()) + QLatin1Char('}');
+    };
+    QString out;
+    out.reserve(hex_list.size() * 2);
+    const qsizetype n = hex_list.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const int v = static_cast<uint8_t>(hex_list[i]);
+        if (i == 0 && first_hex_literal) {
+            out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
+            i += 1;
+            continue;
+        }
+        if (v == 0x00) {
+            if (zero_as_slash_n)
+                out += QLatin1Char('\n');
+            i += 1;
+            continue;
+        }
+        if (v >= 0x20 || v == 0x01 || v == 0x02) {
+            if (v < table.size() && !table[v].isEmpty())
+                out += table[v];
+            else
+                out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
+            i += 1;
+            continue;
+        }
+        // Control codes 0x03..0x1F take one parameter byte (the cursor code one or two).
+        if (i + 1 >= n) {
+            out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
+            break;
+        }
+        const int pp = static_cast<uint8_t>(hex_list[i + 1]);
+        const QString raw = QStringLiteral("{x") + hex2(v) + hex2(pp) + QLatin1Char('}');
+        qsizetype consumed = 2;
+        switch (v) {
+        case 0x03:
+            if (pp >= 0x30 && pp <= 0x3A)
+                out += name_at(m_characters, pp - 0x30);
+            else if (pp == 0x40 || pp == 0x50 || pp == 0x60)
+                out += name_at(m_characters, 11 + (pp - 0x40) / 0x10);
+            else
+                out += raw;
+            break;
+        case 0x04:
+            if (pp >= 0x20 && pp <= 0x27)
+                out += QStringLiteral("{Var") + hex2(pp - 0x20) + QLatin1Char('}');
+            else if (pp >= 0x30 && pp <= 0x37)
+                out += QStringLiteral("{Var0") + hex2(pp - 0x30) + QLatin1Char('}');
+            else if (pp >= 0x40 && pp <= 0x47)
+                out += QStringLiteral("{Varb") + hex2(pp - 0x40) + QLatin1Char('}');
+            else
+                out += raw;
+            break;
+        case 0x05:
+            out += (pp >= 0x20 && pp <= 0x5D) ? name_at(m_icons, pp - 0x20) : raw;
+            break;
+        case 0x06:
+            out += (pp >= 0x20 && pp <= 0x2F) ? name_at(m_colors, pp - 0x20) : raw;
+            break;
+        case 0x09:
+            out += pp >= 0x20 ? QStringLiteral("{Wait") + dec3(pp - 0x20) + QLatin1Char('}') : raw;
+            break;
+        case 0x0B:
+            if (cursor_location_size == 3) {
+                if (i + 2 >= n) {
+                    // The second parameter byte is missing: keep what is there as a raw code.
+                    out += raw;
+                    break;
+                }
+                const int qq = static_cast<uint8_t>(hex_list[i + 2]);
+                out += QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + hex2(qq) + QLatin1Char('}');
+                consumed = 3;
+            } else {
+                out += QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + QLatin1Char('}');
+            }
+            break;
+        case 0x0C:
+            out += (pp >= 0x60 && pp <= 0x6F) ? name_at(m_gforces, pp - 0x60) : raw;
+            break;
+        case 0x0E:
+            out += (pp >= 0x20 && pp <= 0x27) ? name_at(m_locations, pp - 0x20) : raw;
+            break;
+        case 0x1C:
+            out += pp >= 0x20 ? QStringLiteral("{Jp") + dec3(pp - 0x20) + QLatin1Char('}') : raw;
+            break;
+        default:
+            out += raw;
+            break;
+        }
+        i += consumed;
+    }
+    return out;
+}
+
+namespace {
+
+int parse_hex_pair(const QString& name, qsizetype pos)
+{
+    bool ok = false;
+    const int value = name.mid(pos, 2).toInt(&ok, 16);
+    if (!ok || pos + 2 > name.size())
+        throw ValueError(QStringLiteral("Invalid hexadecimal digits in placeholder {%1}").arg(name));
+    return value;
+}
+
+// The decimal number (all its digits) right after `word` in `name`.
+int parse_number_after(const QString& name, const QString& word)
+{
+    const qsizetype start = name.indexOf(word) + word.size();
+    qsizetype end = start;
+    while (end < name.size() && name[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int value = name.mid(start, end - start).toInt(&ok, 10);
+    if (!ok)
+        throw ValueError(QStringLiteral("Invalid number in placeholder {%1}").arg(name));
+    return value;
+}
+
+void append_byte(QByteArray& out, int value, const QString& name)
+{
+    if (value < 0 || value > 255)
+        throw ValueError(QStringLiteral("Placeholder {%1} gives the value %2, which does not fit in a byte")
+                             .arg(name).arg(value));
+    out.append(static_cast<char>(value));
+}
+
+} // namespace
+
+QByteArray GameData::translate_str_to_hex(const QString& string) const
+{
+    QByteArray out;
+    out.reserve(string.size());
+    const qsizetype n = string.size();
+    qsizetype c = 0;
+    static const QString new_page = QStringLiteral("{NewPage}");
+    while (c < n) {
+        const QChar ch = string[c];
+        if (ch == QLatin1Char('\\')) {
+            out.append('\x02');
+            c += 2;
+            continue;
+        }
+        if (ch == QLatin1Char('\n')) {
+            if (QStringView(string).mid(c + 1, 9) == new_page) {
+                out.append('\x01');
+                c += 10;
+            } else {
+                out.append('\x02');
+                c += 1;
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('{')) {
+            const qsizetype close = string.indexOf(QLatin1Char('}'), c + 1);
+            if (close >= 0) {
+                const QString name = string.mid(c + 1, close - c - 1);
+                encode_placeholder(name, out);
+                c = close + 1;
+                continue;
+            }
+        }
+        auto it = m_single_char_index.constFind(ch);
+        if (it == m_single_char_index.constEnd())
+            throw ValueError(QStringLiteral("The character '%1' (U+%2) has no code in the game's font")
+                                 .arg(ch).arg(ch.unicode(), 4, 16, QLatin1Char('0')));
+        out.append(static_cast<char>(it.value()));
+        c += 1;
+    }
+    return out;
+}
+
+void GameData::encode_placeholder(const QString& name, QByteArray& out) const
+{
+    if (auto it = m_character_index.constFind(name); it != m_character_index.constEnd()) {
+        const int k = it.value();
+        if (k < 11) {
+            out.append('\x03');
+            out.append(static_cast<char>(0x30 + k));
+        } else if (k <= 13) {
+            out.append('\x03');
+            out.append(static_cast<char>(0x40 + 0x10 * (k - 11)));
+        }
+        return;
+    }
+    const std::pair<const QHash<QString, int>*, int> lists[] = {
+        {&m_icon_index, 0x0520}, {&m_color_index, 0x0620}, {&m_gf_index, 0x0C60}, {&m_location_index, 0x0E20}};
+    for (const auto& [index, code] : lists) {
+        if (auto it = index->constFind(name); it != index->constEnd()) {
+            out.append(static_cast<char>(code >> 8));
+            append_byte(out, (code & 0xFF) + it.value(), name);
+            return;
+        }
+    }
+    if (name.contains(QLatin1String("Cursor_location_id:0x"))) {
+        out.append('\x0B');
+        append_byte(out, parse_hex_pair(name, 21), name);
+        if (name.size() == 25)
+            append_byte(out, parse_hex_pair(name, 23), name);
+        return;
+    }
+    if (name.contains(QLatin1String("Var"))) {
+        if (name.size() == 5 && name.startsWith(QLatin1String("Var"))) {
+            out.append('\x04');
+            append_byte(out, 0x20 + parse_hex_pair(name, 3), name);
+        } else if (name.size() == 6 && name.startsWith(QLatin1String("Var0"))) {
+            out.append('\x04');
+            append_byte(out, 0x30 + parse_hex_pair(name, 4), name);
+        } else if (name.size() == 6 && name.startsWith(QLatin1String("Varb"))) {
+            out.append('\x04');
+            append_byte(out, 0x40 + parse_hex_pair(name, 4), name);
+        } else {
+            throw ValueError(QStringLiteral("Unknown variable placeholder {%1}").arg(name));
+        }
+        return;
+    }
+    if (name.contains(QLatin1String("Wait"))) {
+        out.append('\x09');
+        append_byte(out, 0x20 + parse_number_after(name, QStringLiteral("Wait")), name);
+        return;
+    }
+    if (name.contains(QLatin1String("Jp"))) {
+        out.append('\x1C');
+        append_byte(out, 0x20 + parse_number_after(name, QStringLiteral("Jp")), name);
+        return;
+    }
+    if (auto it = m_glyph_index.constFind(QLatin1Char('{') + name + QLatin1Char('}')); it != m_glyph_index.constEnd()) {
+        out.append(static_cast<char>(it.value()));
+        return;
+    }
+    if (name.contains(QLatin1Char('x')) && name.size() == 5) {
+        append_byte(out, parse_hex_pair(name, 1), name);
+        append_byte(out, parse_hex_pair(name, 3), name);
+        return;
+    }
+    if (name.contains(QLatin1Char('x')) && name.size() == 3) {
+        append_byte(out, parse_hex_pair(name, 1), name);
+        return;
+    }
+    // Anything else is dropped.
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The one small failure hierarchy of the game data library. Every failure is an exception
+// whose kind() names it for the log ("FileNotFoundError: ...").
+#include <QString>
+#include <stdexcept>
+
+class QuillaneError : public std::runtime_error {
+public:
+    explicit QuillaneError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+    virtual QString kind() const { return QStringLiteral("QuillaneError"); }
+};
+
+class FileNotFoundError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("FileNotFoundError"); }
+};
+
+// A file that could not be read or written for another reason than its absence.
+class FileAccessError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("FileAccessError"); }
+};
+
+class JsonParseError : public QuillaneError {
+public:
+    JsonParseError(const QString& message, int position)
+        : QuillaneError(message), m_position(position) {}
+    int position() const { return m_position; }
+    QString kind() const override { return QStringLiteral("JsonParseError"); }
+
+private:
+    int m_position;
+};
+
+class ValueError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("ValueError"); }
+};
+
+class LookupError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("LookupError"); }
+};
+
+class IndexError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("IndexError"); }
+};

@@ -1,0 +1,148 @@
+#include "daterrors.h"
+
+#include "quillanelog.h"
+
+namespace {
+
+// The shared record lives as long as the program; only the GUI thread touches it.
+struct ErrorRecord {
+    QList<AICodeError::Entry> entries;
+    bool auto_print = true;
+};
+
+ErrorRecord& error_record()
+{
+    static ErrorRecord record;
+    return record;
+}
+
+} // namespace
+
+AICodeError::AICodeError(const QString& message, const QVariantMap& context)
+    : AICodeError(QStringLiteral("AICodeError"), message, context)
+{
+}
+
+AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
+    : message(message), timestamp(QDateTime::currentDateTime()), context(context), m_title(title),
+      m_what(message.toStdString())
+{
+    record();
+}
+
+void AICodeError::record()
+{
+    // An error without a message tells the user nothing: it is not recorded.
+    if (message.isEmpty())
+        return;
+    ErrorRecord& rec = error_record();
+    rec.entries.append(Entry{m_title, message, timestamp, context});
+    if (rec.auto_print)
+        quillane_log(message);
+}
+
+QList<AICodeError::Entry> AICodeError::get_errors()
+{
+    return error_record().entries;
+}
+
+QStringList AICodeError::get_error_messages()
+{
+    QStringList messages;
+    for (const Entry& entry : error_record().entries)
+        messages.append(QStringLiteral("<i>") + entry.title + QStringLiteral("</i> - ") + entry.message);
+    return messages;
+}
+
+bool AICodeError::has_errors()
+{
+    return !error_record().entries.isEmpty();
+}
+
+int AICodeError::get_error_count()
+{
+    return int(error_record().entries.size());
+}
+
+void AICodeError::clear_errors()
+{
+    error_record().entries.clear();
+}
+
+QString AICodeError::format_errors_for_display()
+{
+    if (!has_errors())
+        return QStringLiteral("No errors");
+    QStringList lines;
+    for (const QString& text : get_error_messages())
+        lines.append(QStringLiteral("• ") + text + QStringLiteral("<br/>"));
+    return QStringLiteral("Found %1 error(s):<br/>").arg(get_error_count()) + lines.join(QLatin1Char('\n'));
+}
+
+void AICodeError::set_auto_print(bool enabled)
+{
+    error_record().auto_print = enabled;
+}
+
+FuncNameNotFound::FuncNameNotFound(const QString& func_name, const QVariantMap& context)
+    : AICodeError(QStringLiteral("FuncNameNotFound"),
+                  QStringLiteral("Didn't find func name: <b>") + func_name + QStringLiteral("</b>"), context)
+{
+}
+
+FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QString& expected_name,
+                                       const QVariantMap& context)
+    : AICodeError(QStringLiteral("FuncNameUnexpected"),
+                  QStringLiteral("Unexpected func name: <b>") + unexpected_name + QStringLiteral("</b>, expected ")
+                      + expected_name,
+                  context)
+{
+}
+
+LineUnexpectedCharaError::LineUnexpectedCharaError(const QString& characters, const QString& line,
+                                                   const QVariantMap& context)
+    : AICodeError(QStringLiteral("LineUnexpectedCharaError"),
+                  QStringLiteral("Unexpected <b>") + characters + QStringLiteral("</b> in line ") + line, context)
+{
+}
+
+EmptyLineError::EmptyLineError(const QVariantMap& context)
+    : AICodeError(QStringLiteral("EmptyLineError"), QStringLiteral("Unexpected empty line"), context)
+{
+}
+
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                             \
+    Class::Class(const QString& message, const QVariantMap& context)                          \
+        : AICodeError(QStringLiteral(#Class), QStringLiteral(prefix) + message, context)      \
+    {                                                                                          \
+    }
+
+KELVORN_DEFINE_MESSAGE_ERROR(LineError, "")
+KELVORN_DEFINE_MESSAGE_ERROR(BracketError, "")
+KELVORN_DEFINE_MESSAGE_ERROR(SectionError, "")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamCountError, "")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamSlotIdEnableError, "Unexpected slot id enable: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamAssignSlotIdError, "Unexpected assign slot id: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamLocalVarParamError, "Unexpected local var param: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamSceneOutSlotIdError, "Unexpected scene out slot id: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamMagicIdError, "Unexpected magic id: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamMagicTypeError, "Unexpected magic type: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamStatusAIError, "Unexpected status ai: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamItemError, "Unexpected item: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ComparatorError, "Unexpected comparator: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamGfError, "Unexpected gf: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamCardError, "Unexpected card: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamSpecialActionError, "Unexpected special_action: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetBasicError, "Unexpected target_basic: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetGenericError, "Unexpected target_generic: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetSpecificError, "Unexpected target_specific: ")
+KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetSlotError, "Unexpected target_slot: ")
+
+#undef KELVORN_DEFINE_MESSAGE_ERROR
+
+ParamConversionError::ParamConversionError(const QString& param_type, const QString& text)
+    : ValueError(QStringLiteral("Cannot convert <b>") + text + QStringLiteral("</b> to a value of type <i>")
+                 + param_type + QStringLiteral("</i>")),
+      m_param_type(param_type), m_text(text)
+{
+}

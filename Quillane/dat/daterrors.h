@@ -1,0 +1,133 @@
+#pragma once
+// Errors of the monster battle file and of the AI code language.
+//
+// AICodeError and its subclasses record themselves in one program-wide record when they are
+// created (thrown or not), so one compilation can report several problems at once; the code
+// view shows the whole record after a run and then clears it. Their messages are rich text.
+#include "quillaneerrors.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <exception>
+#include <string>
+
+class AICodeError : public std::exception {
+public:
+    // One entry of the shared record; title is the class name of the error.
+    struct Entry {
+        QString title;
+        QString message;
+        QDateTime timestamp;
+        QVariantMap context;
+    };
+
+    explicit AICodeError(const QString& message = QString(), const QVariantMap& context = QVariantMap());
+
+    const char* what() const noexcept override { return m_what.c_str(); }
+    // The class name shown to the user as the title of the record's entry.
+    const QString& title() const { return m_title; }
+
+    QString message;
+    QDateTime timestamp;
+    QVariantMap context;
+
+    // Operations on the shared record.
+    static QList<Entry> get_errors();
+    static QStringList get_error_messages();
+    static bool has_errors();
+    static int get_error_count();
+    static void clear_errors();
+    static QString format_errors_for_display();
+    static void set_auto_print(bool enabled);
+
+protected:
+    // Subclasses pass their own class name, which the record keeps as the entry's title
+    // (a virtual call would not reach them from the base constructor).
+    AICodeError(const QString& title, const QString& message, const QVariantMap& context);
+
+private:
+    void record();
+
+    QString m_title;
+    std::string m_what;
+};
+
+class FuncNameNotFound : public AICodeError {
+public:
+    explicit FuncNameNotFound(const QString& func_name, const QVariantMap& context = QVariantMap());
+};
+
+class FuncNameUnexpected : public AICodeError {
+public:
+    FuncNameUnexpected(const QString& unexpected_name, const QString& expected_name,
+                       const QVariantMap& context = QVariantMap());
+};
+
+class LineUnexpectedCharaError : public AICodeError {
+public:
+    LineUnexpectedCharaError(const QString& characters, const QString& line,
+                             const QVariantMap& context = QVariantMap());
+};
+
+class EmptyLineError : public AICodeError {
+public:
+    explicit EmptyLineError(const QVariantMap& context = QVariantMap());
+};
+
+// Errors whose message is given as is.
+#define KELVORN_DECLARE_MESSAGE_ERROR(Class)                                                    \
+    class Class : public AICodeError {                                                        \
+    public:                                                                                    \
+        explicit Class(const QString& message, const QVariantMap& context = QVariantMap());   \
+    };
+
+KELVORN_DECLARE_MESSAGE_ERROR(LineError)
+KELVORN_DECLARE_MESSAGE_ERROR(BracketError)
+KELVORN_DECLARE_MESSAGE_ERROR(SectionError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamCountError)
+
+// Parameter texts that name nothing in their vocabulary; the message is a fixed prefix + the text.
+KELVORN_DECLARE_MESSAGE_ERROR(ParamSlotIdEnableError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamAssignSlotIdError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamLocalVarParamError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamSceneOutSlotIdError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamMagicIdError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamMagicTypeError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamStatusAIError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamItemError)
+KELVORN_DECLARE_MESSAGE_ERROR(ComparatorError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamGfError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamCardError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamSpecialActionError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetBasicError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetGenericError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetSpecificError)
+KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetSlotError)
+
+#undef KELVORN_DECLARE_MESSAGE_ERROR
+
+// A parameter text that cannot be turned into a byte for a type without an error of its own
+// (int, percent, monster, activate, variables ...). Not part of the recorded family: it abandons
+// the compilation and reaches the log through the caller.
+class ParamConversionError : public ValueError {
+public:
+    // "Cannot convert <b>text</b> to a value of type <i>type</i>"
+    ParamConversionError(const QString& param_type, const QString& text);
+    QString kind() const override { return QStringLiteral("ParamConversionError"); }
+    const QString& param_type() const { return m_param_type; }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_param_type;
+    QString m_text;
+};
+
+// A monster file that cannot be split or decoded (an offset or index outside its data).
+class GarbageFileError : public IndexError {
+public:
+    using IndexError::IndexError;
+    QString kind() const override { return QStringLiteral("GarbageFileError"); }
+};

@@ -9,6 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 QString join_path(const QString& folder, const QString& name)
@@ -356,275 +361,334 @@ void GameData::build_glyph_table()
     build_codec_lookup();
 }
 
+namespace {
+
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view view) const { return std::hash<std::u16string_view>{}(view); }
+};
+
+struct ViewEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+std::u16string_view view_of(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
+QString to_qstring(std::u16string_view view)
+{
+    return QString(reinterpret_cast<const QChar*>(view.data()), static_cast<qsizetype>(view.size()));
+}
+
+int hex_digit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+int parse_hex_pair(std::u16string_view name, size_t pos)
+{
+    const int high = pos < name.size() ? hex_digit(name[pos]) : -1;
+    const int low = pos + 1 < name.size() ? hex_digit(name[pos + 1]) : -1;
+    if (high < 0 || low < 0)
+        throw ValueError(QStringLiteral("Invalid hexadecimal digits in placeholder {%1}").arg(to_qstring(name)));
+    return high * 16 + low;
+}
+
+// The decimal number (all its digits) right after `word` in `name`.
+int parse_number_after(std::u16string_view name, std::u16string_view word)
+{
+    size_t pos = name.find(word) + word.size();
+    int value = 0;
+    size_t digits = 0;
+    while (pos < name.size() && name[pos] >= u'0' && name[pos] <= u'9') {
+        value = value * 10 + (name[pos] - u'0');
+        if (value > 0xFFFF)
+            break; // far beyond a byte; refused below
+        ++pos;
+        ++digits;
+    }
+    if (digits == 0)
+        throw ValueError(QStringLiteral("Invalid number in placeholder {%1}").arg(to_qstring(name)));
+    return value;
+}
+
+void append_byte(QByteArray& out, int value, std::u16string_view name)
+{
+    if (value < 0 || value > 255)
+        throw ValueError(QStringLiteral("Placeholder {%1} gives the value %2, which does not fit in a byte")
+                             .arg(to_qstring(name)).arg(value));
+    out.append(static_cast<char>(value));
+}
+
+bool contains(std::u16string_view text, std::u16string_view word)
+{
+    return text.find(word) != std::u16string_view::npos;
+}
+
+constexpr std::u16string_view CURSOR_WORD = u"Cursor_location_id:0x";
+
+} // namespace
+
+// Everything the codec looks up per byte or per character, precomputed once per glyph table.
+struct GameData::CodecTables {
+    std::array<QString, 256> single;                   // byte 0x01, 0x02 or >= 0x20 alone
+    std::array<QString, 256> raw1;                     // {xHH}
+    std::array<std::array<QString, 256>, 32> with_param; // control code + parameter (cursor: 2-byte form)
+    std::array<int16_t, 65536> char_code;              // glyph of one character, -1 when none
+    // Names that encode to fixed bytes: list names first, then braced glyph entries.
+    std::unordered_map<std::u16string, QByteArray, ViewHash, ViewEqual> fixed;
+};
+
 void GameData::build_codec_lookup()
 {
-    auto index = [](const QStringList& names) {
-        QHash<QString, int> out;
-        for (int k = 0; k < names.size(); ++k)
-            if (!out.contains(names[k]))
-                out.insert(names[k], k);
-        return out;
-    };
-    m_character_index = index(m_characters);
-    m_icon_index = index(m_icons);
-    m_color_index = index(m_colors);
-    m_gf_index = index(m_gforces);
-    m_location_index = index(m_locations);
-    m_glyph_index.clear();
-    m_single_char_index.clear();
-    for (int k = 0; k < translate_hex_to_str_table.size(); ++k) {
-        const QString& entry = translate_hex_to_str_table[k];
-        if (entry.isEmpty())
-            continue;
-        if (!m_glyph_index.contains(entry))
-            m_glyph_index.insert(entry, k);
-        if (entry.size() == 1 && !m_single_char_index.contains(entry[0]))
-            m_single_char_index.insert(entry[0], k);
+    auto tables = std::make_shared<CodecTables>();
+    const QStringList& table = translate_hex_to_str_table;
+    auto braced = [](const QString& name) { return QLatin1Char('{') + name + QLatin1Char('}'); };
+    auto name_at = [&](const QStringList& names, int k) { return braced(k < names.size() ? names[k] : QString()); };
+
+    for (int v = 0; v < 256; ++v) {
+        tables->raw1[v] = QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
+        tables->single[v] = (v < table.size() && !table[v].isEmpty()) ? table[v] : tables->raw1[v];
     }
+    for (int v = 0x03; v < 0x20; ++v) {
+        for (int pp = 0; pp < 256; ++pp) {
+            QString text = QStringLiteral("{x") + hex2(v) + hex2(pp) + QLatin1Char('}');
+            switch (v) {
+            case 0x03:
+                if (pp >= 0x30 && pp <= 0x3A)
+                    text = name_at(m_characters, pp - 0x30);
+                else if (pp == 0x40 || pp == 0x50 || pp == 0x60)
+                    text = name_at(m_characters, 11 + (pp - 0x40) / 0x10);
+                break;
+            case 0x04:
+                if (pp >= 0x20 && pp <= 0x27)
+                    text = QStringLiteral("{Var") + hex2(pp - 0x20) + QLatin1Char('}');
+                else if (pp >= 0x30 && pp <= 0x37)
+                    text = QStringLiteral("{Var0") + hex2(pp - 0x30) + QLatin1Char('}');
+                else if (pp >= 0x40 && pp <= 0x47)
+                    text = QStringLiteral("{Varb") + hex2(pp - 0x40) + QLatin1Char('}');
+                break;
+            case 0x05:
+                if (pp >= 0x20 && pp <= 0x5D)
+                    text = name_at(m_icons, pp - 0x20);
+                break;
+            case 0x06:
+                if (pp >= 0x20 && pp <= 0x2F)
+                    text = name_at(m_colors, pp - 0x20);
+                break;
+            case 0x09:
+                if (pp >= 0x20)
+                    text = QStringLiteral("{Wait") + dec3(pp - 0x20) + QLatin1Char('}');
+                break;
+            case 0x0B:
+                text = QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + QLatin1Char('}');
+                break;
+            case 0x0C:
+                if (pp >= 0x60 && pp <= 0x6F)
+                    text = name_at(m_gforces, pp - 0x60);
+                break;
+            case 0x0E:
+                if (pp >= 0x20 && pp <= 0x27)
+                    text = name_at(m_locations, pp - 0x20);
+                break;
+            case 0x1C:
+                if (pp >= 0x20)
+                    text = QStringLiteral("{Jp") + dec3(pp - 0x20) + QLatin1Char('}');
+                break;
+            default:
+                break;
+            }
+            tables->with_param[v][pp] = text;
+        }
+    }
+
+    tables->char_code.fill(-1);
+    for (int k = 0; k < table.size() && k < 256; ++k)
+        if (table[k].size() == 1 && tables->char_code[table[k][0].unicode()] < 0)
+            tables->char_code[table[k][0].unicode()] = static_cast<int16_t>(k);
+
+    auto add_fixed = [&](const QString& name, const QByteArray& bytes) {
+        tables->fixed.try_emplace(std::u16string(view_of(name)), bytes);
+    };
+    for (int k = 0; k < m_characters.size(); ++k) {
+        QByteArray bytes;
+        if (k < 11)
+            bytes = QByteArray("\x03") + static_cast<char>(0x30 + k);
+        else if (k <= 13)
+            bytes = QByteArray("\x03") + static_cast<char>(0x40 + 0x10 * (k - 11));
+        add_fixed(m_characters[k], bytes);
+    }
+    const std::pair<const QStringList*, int> lists[] = {
+        {&m_icons, 0x0520}, {&m_colors, 0x0620}, {&m_gforces, 0x0C60}, {&m_locations, 0x0E20}};
+    for (const auto& [names, code] : lists)
+        for (int k = 0; k < names->size() && (code & 0xFF) + k < 256; ++k)
+            add_fixed((*names)[k], QByteArray(1, static_cast<char>(code >> 8)) + static_cast<char>((code & 0xFF) + k));
+    // Braced glyph entries come after the placeholder words, so a word-bearing entry is left to those rules.
+    for (int k = 0; k < table.size() && k < 256; ++k) {
+        const QString& entry = table[k];
+        if (entry.size() < 2 || !entry.startsWith(QLatin1Char('{')) || !entry.endsWith(QLatin1Char('}')))
+            continue;
+        const QString name = entry.mid(1, entry.size() - 2);
+        const std::u16string_view view = view_of(name);
+        if (contains(view, CURSOR_WORD) || contains(view, u"Var") || contains(view, u"Wait") || contains(view, u"Jp"))
+            continue;
+        add_fixed(name, QByteArray(1, static_cast<char>(k)));
+    }
+    m_codec = std::move(tables);
 }
 
 QString GameData::translate_hex_to_str(const QByteArray& hex_list, bool zero_as_slash_n, bool first_hex_literal,
                                        int cursor_location_size) const
 {
-    const QStringList& table = translate_hex_to_str_table;
-    auto name_at = [](const QStringList& names, int k) {
-        return QLatin1Char('{') + (k < names.size() ? names[k] : QString()) + QLatin1Char('}');
-    };
-    QString out;
-    out.reserve(hex_list.size() * 2);
+    const CodecTables& t = *m_codec;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(hex_list.constData());
     const qsizetype n = hex_list.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const int v = static_cast<uint8_t>(hex_list[i]);
-        if (i == 0 && first_hex_literal) {
-            out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
-            i += 1;
-            continue;
+    static const QString line_break = QStringLiteral("\n");
+
+    // Two passes over the same walk: the first measures, the second copies into the final string.
+    auto walk = [&](auto&& put) {
+        qsizetype i = 0;
+        if (first_hex_literal && n > 0) {
+            put(t.raw1[bytes[0]]);
+            i = 1;
         }
-        if (v == 0x00) {
-            if (zero_as_slash_n)
-                out += QLatin1Char('\n');
-            i += 1;
-            continue;
-        }
-        if (v >= 0x20 || v == 0x01 || v == 0x02) {
-            if (v < table.size() && !table[v].isEmpty())
-                out += table[v];
-            else
-                out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
-            i += 1;
-            continue;
-        }
-        // Control codes 0x03..0x1F take one parameter byte (the cursor code one or two).
-        if (i + 1 >= n) {
-            out += QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
-            break;
-        }
-        const int pp = static_cast<uint8_t>(hex_list[i + 1]);
-        const QString raw = QStringLiteral("{x") + hex2(v) + hex2(pp) + QLatin1Char('}');
-        qsizetype consumed = 2;
-        switch (v) {
-        case 0x03:
-            if (pp >= 0x30 && pp <= 0x3A)
-                out += name_at(m_characters, pp - 0x30);
-            else if (pp == 0x40 || pp == 0x50 || pp == 0x60)
-                out += name_at(m_characters, 11 + (pp - 0x40) / 0x10);
-            else
-                out += raw;
-            break;
-        case 0x04:
-            if (pp >= 0x20 && pp <= 0x27)
-                out += QStringLiteral("{Var") + hex2(pp - 0x20) + QLatin1Char('}');
-            else if (pp >= 0x30 && pp <= 0x37)
-                out += QStringLiteral("{Var0") + hex2(pp - 0x30) + QLatin1Char('}');
-            else if (pp >= 0x40 && pp <= 0x47)
-                out += QStringLiteral("{Varb") + hex2(pp - 0x40) + QLatin1Char('}');
-            else
-                out += raw;
-            break;
-        case 0x05:
-            out += (pp >= 0x20 && pp <= 0x5D) ? name_at(m_icons, pp - 0x20) : raw;
-            break;
-        case 0x06:
-            out += (pp >= 0x20 && pp <= 0x2F) ? name_at(m_colors, pp - 0x20) : raw;
-            break;
-        case 0x09:
-            out += pp >= 0x20 ? QStringLiteral("{Wait") + dec3(pp - 0x20) + QLatin1Char('}') : raw;
-            break;
-        case 0x0B:
-            if (cursor_location_size == 3) {
+        while (i < n) {
+            const uint8_t v = bytes[i];
+            if (v >= 0x20 || v == 0x01 || v == 0x02) {
+                put(t.single[v]);
+                ++i;
+            } else if (v == 0x00) {
+                if (zero_as_slash_n)
+                    put(line_break);
+                ++i;
+            } else if (i + 1 >= n) {
+                put(t.raw1[v]); // a code whose parameter is missing
+                break;
+            } else if (v == 0x0B && cursor_location_size == 3) {
+                const uint8_t pp = bytes[i + 1];
                 if (i + 2 >= n) {
                     // The second parameter byte is missing: keep what is there as a raw code.
-                    out += raw;
+                    put(QStringLiteral("{x0b") + hex2(pp) + QLatin1Char('}'));
                     break;
                 }
-                const int qq = static_cast<uint8_t>(hex_list[i + 2]);
-                out += QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + hex2(qq) + QLatin1Char('}');
-                consumed = 3;
+                put(QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + hex2(bytes[i + 2]) + QLatin1Char('}'));
+                i += 3;
             } else {
-                out += QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + QLatin1Char('}');
+                put(t.with_param[v][bytes[i + 1]]);
+                i += 2;
             }
-            break;
-        case 0x0C:
-            out += (pp >= 0x60 && pp <= 0x6F) ? name_at(m_gforces, pp - 0x60) : raw;
-            break;
-        case 0x0E:
-            out += (pp >= 0x20 && pp <= 0x27) ? name_at(m_locations, pp - 0x20) : raw;
-            break;
-        case 0x1C:
-            out += pp >= 0x20 ? QStringLiteral("{Jp") + dec3(pp - 0x20) + QLatin1Char('}') : raw;
-            break;
-        default:
-            out += raw;
-            break;
         }
-        i += consumed;
-    }
+    };
+    qsizetype length = 0;
+    walk([&](const QString& piece) { length += piece.size(); });
+    QString out(length, Qt::Uninitialized);
+    QChar* cursor = out.data();
+    walk([&](const QString& piece) {
+        std::copy(piece.constData(), piece.constData() + piece.size(), cursor);
+        cursor += piece.size();
+    });
     return out;
 }
 
-namespace {
-
-int parse_hex_pair(const QString& name, qsizetype pos)
-{
-    bool ok = false;
-    const int value = name.mid(pos, 2).toInt(&ok, 16);
-    if (!ok || pos + 2 > name.size())
-        throw ValueError(QStringLiteral("Invalid hexadecimal digits in placeholder {%1}").arg(name));
-    return value;
-}
-
-// The decimal number (all its digits) right after `word` in `name`.
-int parse_number_after(const QString& name, const QString& word)
-{
-    const qsizetype start = name.indexOf(word) + word.size();
-    qsizetype end = start;
-    while (end < name.size() && name[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int value = name.mid(start, end - start).toInt(&ok, 10);
-    if (!ok)
-        throw ValueError(QStringLiteral("Invalid number in placeholder {%1}").arg(name));
-    return value;
-}
-
-void append_byte(QByteArray& out, int value, const QString& name)
-{
-    if (value < 0 || value > 255)
-        throw ValueError(QStringLiteral("Placeholder {%1} gives the value %2, which does not fit in a byte")
-                             .arg(name).arg(value));
-    out.append(static_cast<char>(value));
-}
-
-} // namespace
-
 QByteArray GameData::translate_str_to_hex(const QString& string) const
 {
+    const CodecTables& t = *m_codec;
     QByteArray out;
     out.reserve(string.size());
-    const qsizetype n = string.size();
-    qsizetype c = 0;
-    static const QString new_page = QStringLiteral("{NewPage}");
+    const std::u16string_view text = view_of(string);
+    const size_t n = text.size();
+    constexpr std::u16string_view new_page = u"{NewPage}";
+    size_t c = 0;
     while (c < n) {
-        const QChar ch = string[c];
-        if (ch == QLatin1Char('\\')) {
+        const char16_t ch = text[c];
+        if (ch == u'\\') {
             out.append('\x02');
             c += 2;
             continue;
         }
-        if (ch == QLatin1Char('\n')) {
-            if (QStringView(string).mid(c + 1, 9) == new_page) {
+        if (ch == u'\n') {
+            if (text.substr(c + 1, new_page.size()) == new_page) {
                 out.append('\x01');
-                c += 10;
+                c += 1 + new_page.size();
             } else {
                 out.append('\x02');
                 c += 1;
             }
             continue;
         }
-        if (ch == QLatin1Char('{')) {
-            const qsizetype close = string.indexOf(QLatin1Char('}'), c + 1);
-            if (close >= 0) {
-                const QString name = string.mid(c + 1, close - c - 1);
-                encode_placeholder(name, out);
+        if (ch == u'{') {
+            const size_t close = text.find(u'}', c + 1);
+            if (close != std::u16string_view::npos) {
+                const std::u16string_view name = text.substr(c + 1, close - c - 1);
+                auto it = t.fixed.find(name);
+                if (it != t.fixed.end())
+                    out.append(it->second);
+                else
+                    encode_placeholder(name, out);
                 c = close + 1;
                 continue;
             }
         }
-        auto it = m_single_char_index.constFind(ch);
-        if (it == m_single_char_index.constEnd())
+        const int code = t.char_code[ch];
+        if (code < 0)
             throw ValueError(QStringLiteral("The character '%1' (U+%2) has no code in the game's font")
-                                 .arg(ch).arg(ch.unicode(), 4, 16, QLatin1Char('0')));
-        out.append(static_cast<char>(it.value()));
+                                 .arg(QChar(ch)).arg(static_cast<int>(ch), 4, 16, QLatin1Char('0')));
+        out.append(static_cast<char>(code));
         c += 1;
     }
     return out;
 }
 
-void GameData::encode_placeholder(const QString& name, QByteArray& out) const
+// Placeholders that are not fixed names: cursor, variable, wait and jp words, then raw codes.
+void GameData::encode_placeholder(std::u16string_view name, QByteArray& out) const
 {
-    if (auto it = m_character_index.constFind(name); it != m_character_index.constEnd()) {
-        const int k = it.value();
-        if (k < 11) {
-            out.append('\x03');
-            out.append(static_cast<char>(0x30 + k));
-        } else if (k <= 13) {
-            out.append('\x03');
-            out.append(static_cast<char>(0x40 + 0x10 * (k - 11)));
-        }
-        return;
-    }
-    const std::pair<const QHash<QString, int>*, int> lists[] = {
-        {&m_icon_index, 0x0520}, {&m_color_index, 0x0620}, {&m_gf_index, 0x0C60}, {&m_location_index, 0x0E20}};
-    for (const auto& [index, code] : lists) {
-        if (auto it = index->constFind(name); it != index->constEnd()) {
-            out.append(static_cast<char>(code >> 8));
-            append_byte(out, (code & 0xFF) + it.value(), name);
-            return;
-        }
-    }
-    if (name.contains(QLatin1String("Cursor_location_id:0x"))) {
+    if (contains(name, CURSOR_WORD)) {
         out.append('\x0B');
         append_byte(out, parse_hex_pair(name, 21), name);
         if (name.size() == 25)
             append_byte(out, parse_hex_pair(name, 23), name);
         return;
     }
-    if (name.contains(QLatin1String("Var"))) {
-        if (name.size() == 5 && name.startsWith(QLatin1String("Var"))) {
+    if (contains(name, u"Var")) {
+        if (name.size() == 5 && name.substr(0, 3) == u"Var") {
             out.append('\x04');
             append_byte(out, 0x20 + parse_hex_pair(name, 3), name);
-        } else if (name.size() == 6 && name.startsWith(QLatin1String("Var0"))) {
+        } else if (name.size() == 6 && name.substr(0, 4) == u"Var0") {
             out.append('\x04');
             append_byte(out, 0x30 + parse_hex_pair(name, 4), name);
-        } else if (name.size() == 6 && name.startsWith(QLatin1String("Varb"))) {
+        } else if (name.size() == 6 && name.substr(0, 4) == u"Varb") {
             out.append('\x04');
             append_byte(out, 0x40 + parse_hex_pair(name, 4), name);
         } else {
-            throw ValueError(QStringLiteral("Unknown variable placeholder {%1}").arg(name));
+            throw ValueError(QStringLiteral("Unknown variable placeholder {%1}").arg(to_qstring(name)));
         }
         return;
     }
-    if (name.contains(QLatin1String("Wait"))) {
+    if (contains(name, u"Wait")) {
         out.append('\x09');
-        append_byte(out, 0x20 + parse_number_after(name, QStringLiteral("Wait")), name);
+        append_byte(out, 0x20 + parse_number_after(name, u"Wait"), name);
         return;
     }
-    if (name.contains(QLatin1String("Jp"))) {
+    if (contains(name, u"Jp")) {
         out.append('\x1C');
-        append_byte(out, 0x20 + parse_number_after(name, QStringLiteral("Jp")), name);
+        append_byte(out, 0x20 + parse_number_after(name, u"Jp"), name);
         return;
     }
-    if (auto it = m_glyph_index.constFind(QLatin1Char('{') + name + QLatin1Char('}')); it != m_glyph_index.constEnd()) {
-        out.append(static_cast<char>(it.value()));
-        return;
-    }
-    if (name.contains(QLatin1Char('x')) && name.size() == 5) {
+    if (contains(name, u"x") && name.size() == 5) {
         append_byte(out, parse_hex_pair(name, 1), name);
         append_byte(out, parse_hex_pair(name, 3), name);
         return;
     }
-    if (name.contains(QLatin1Char('x')) && name.size() == 3) {
+    if (contains(name, u"x") && name.size() == 3) {
         append_byte(out, parse_hex_pair(name, 1), name);
         return;
     }

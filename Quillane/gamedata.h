@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 enum class LangType { ENGLISH = 0, SPANISH = 1, FRENCH = 2, ITALIAN = 3, GERMAN = 4 };
 enum class MsdType { CARD_NAME = 0, SCAN_TEXT = 1, CARD_TEXT = 2, DRAW_POINT = 3 };
@@ -107,11 +109,10 @@ public:
 private:
     void build_glyph_table();
     void build_codec_lookup();
-    void encode_placeholder(const QString& name, QByteArray& out) const;
+    void encode_placeholder(std::u16string_view name, QByteArray& out) const;
 
-    // Encoder lookups, rebuilt with the glyph table / name lists.
-    QHash<QString, int> m_glyph_index;      // first position of each non-empty entry
-    QHash<QChar, int> m_single_char_index;  // entries of exactly one character
-    QHash<QString, int> m_character_index, m_icon_index, m_color_index, m_gf_index, m_location_index;
+    // Codec tables, rebuilt whenever the glyph table or the name lists change.
+    struct CodecTables;
+    std::shared_ptr<const CodecTables> m_codec;
     QStringList m_characters, m_icons, m_colors, m_gforces, m_locations;
 };

@@ -1,0 +1,76 @@
+// kelvorn-cli: the text group and the shared exit-status rules.
+#include "clirunner.h"
+
+#include <QtTest>
+
+class TextCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void round_trip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters and pairs") << QStringLiteral("Squall{in} the {Red}line{White}");
+        QTest::newRow("control codes") << QStringLiteral("{Zell}\\n{Var05}{Wait015}\n{NewPage}{x033b}");
+    }
+
+    void round_trip()
+    {
+        QFETCH(QString, text);
+        const CliResult encoded = run_cli({QStringLiteral("text"), QStringLiteral("encode"), text});
+        QCOMPARE(encoded.status, 0);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+\n$")).match(encoded.out).hasMatch());
+        const CliResult decoded = run_cli({QStringLiteral("text"), QStringLiteral("decode"), encoded.out.trimmed()});
+        QCOMPARE(decoded.status, 0);
+        // The decoder writes line breaks as the backslash pair.
+        QString expected = text;
+        expected.replace(QStringLiteral("\n{NewPage}"), QStringLiteral("{NewPage}"));
+        QCOMPARE(decoded.out, expected + QLatin1Char('\n'));
+    }
+
+    void decode_options()
+    {
+        CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("0b1234"),
+                                    QStringLiteral("--cursor-size"), QStringLiteral("3")});
+        QCOMPARE(result.out, QStringLiteral("{Cursor_location_id:0x1234}\n"));
+        result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("033022"),
+                          QStringLiteral("--first-hex-literal")});
+        QCOMPARE(result.out, QStringLiteral("{x03}\u20261\n"));
+        result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("210022"),
+                          QStringLiteral("--zero-as-newline")});
+        QCOMPARE(result.out, QStringLiteral("0\n1\n"));
+    }
+
+    void unencodable_character_fails()
+    {
+        const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("a\u4e2d")});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(result.err.startsWith(QStringLiteral("error: ")));
+    }
+
+    void usage_errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("text"), QStringLiteral("shout")};
+        QTest::newRow("missing argument") << QStringList{QStringLiteral("text"), QStringLiteral("encode")};
+        QTest::newRow("bad cursor size") << QStringList{QStringLiteral("text"), QStringLiteral("decode"),
+                                                        QStringLiteral("21"), QStringLiteral("--cursor-size"),
+                                                        QStringLiteral("4")};
+        QTest::newRow("odd hex") << QStringList{QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("213")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour"), QStringLiteral("text"),
+                                                       QStringLiteral("encode"), QStringLiteral("a")};
+    }
+
+    void usage_errors()
+    {
+        QFETCH(QStringList, args);
+        const CliResult result = run_cli(args);
+        QCOMPARE(result.status, 2);
+        QVERIFY(result.err.contains(QStringLiteral("error: ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TextCommandsTest)
+#include "textcommands_test.moc"

@@ -1,0 +1,137 @@
+#include "exelauncher.h"
+
+#include "quillanelog.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+struct ExeLauncher::Process {
+    pid_t pid = 0;
+    // Guards `running` against the monitor: the monitor clears it before reaping, so a pid that
+    // terminate() signals is never one the system has already handed to another process.
+    mutable std::mutex mutex;
+    bool running = true;
+};
+
+namespace {
+
+QString error_text(int error, const QString& exe_path)
+{
+    return QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": '") + exe_path + QLatin1Char('\'');
+}
+
+} // namespace
+
+ExeLauncher::ExeLauncher(const QString& exe_path, std::function<void()> callback)
+    : m_exe_path(exe_path), m_callback(std::move(callback))
+{
+}
+
+// Runs on the monitor thread: waits for the end without reaping first (the zombie keeps the pid
+// reserved while `running` flips), then reaps it and calls the callback.
+void ExeLauncher::monitor(std::shared_ptr<Process> process, std::function<void()> callback)
+{
+    siginfo_t info {};
+    while (waitid(P_PID, static_cast<id_t>(process->pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(process->mutex);
+        process->running = false;
+    }
+    while (waitpid(process->pid, nullptr, 0) == -1 && errno == EINTR) {
+    }
+    if (!callback)
+        return;
+    try {
+        callback();
+    } catch (const std::exception& error) {
+        quillane_log(QStringLiteral("Error in the end-of-program callback: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        quillane_log(QStringLiteral("Error in the end-of-program callback"));
+    }
+}
+
+// Deliberately leaves a running program alone: started tools outlive the hub.
+ExeLauncher::~ExeLauncher() = default;
+
+void ExeLauncher::launch()
+{
+    if (!QFileInfo::exists(m_exe_path)) {
+        quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
+        return;
+    }
+
+    const QByteArray path = QFile::encodeName(m_exe_path);
+    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child starts with no blocked signals and the default SIGPIPE, whatever this process uses.
+    sigset_t signal_set;
+    sigemptyset(&signal_set);
+    posix_spawnattr_setsigmask(&attr, &signal_set);
+    sigaddset(&signal_set, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &signal_set);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Only the three standard streams are inherited, not the hub's files and sockets.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+
+    // posix_spawn, not posix_spawnp: a bare name means a file in the working folder, never a PATH search.
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, path.constData(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+
+    if (error != 0) {
+        if (error == ENOENT)
+            quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
+        else
+            quillane_log(QStringLiteral("An error occurred: ") + error_text(error, m_exe_path));
+        return;
+    }
+
+    auto process = std::make_shared<Process>();
+    process->pid = pid;
+    m_process = process;
+    std::thread(monitor, std::move(process), m_callback).detach();
+}
+
+bool ExeLauncher::is_running() const
+{
+    if (!m_process)
+        return false;
+    std::lock_guard lock(m_process->mutex);
+    return m_process->running;
+}
+
+void ExeLauncher::terminate()
+{
+    if (!m_process)
+        return;
+    std::lock_guard lock(m_process->mutex);
+    if (m_process->running)
+        ::kill(m_process->pid, SIGTERM);
+}
+
+qint64 ExeLauncher::process_id() const
+{
+    return m_process ? static_cast<qint64>(m_process->pid) : 0;
+}

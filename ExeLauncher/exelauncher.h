@@ -1,0 +1,37 @@
+#pragma once
+// Starts an outside program by path and watches it until it ends.
+// The process is shared with a detached monitor thread, so a launcher can be destroyed (or the
+// whole program can exit) while the program it started keeps running.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ExeLauncher {
+public:
+    explicit ExeLauncher(const QString& exe_path, std::function<void()> callback = {});
+    virtual ~ExeLauncher();
+
+    ExeLauncher(const ExeLauncher&) = delete;
+    ExeLauncher& operator=(const ExeLauncher&) = delete;
+
+    // Starts the program without arguments in the current working folder and returns at once.
+    // Failures are logged, never thrown: the button that called us stays usable.
+    void launch();
+    // Whether the most recently started process is still alive.
+    bool is_running() const;
+    // Asks the most recently started process to end; does nothing when none is running.
+    void terminate();
+
+    const QString& exe_path() const { return m_exe_path; }
+    // Process id of the most recent start, or 0 before the first successful start.
+    qint64 process_id() const;
+
+private:
+    struct Process;
+    static void monitor(std::shared_ptr<Process> process, std::function<void()> callback);
+
+    QString m_exe_path;
+    // Called on the monitor thread once the started process has ended.
+    std::function<void()> m_callback;
+    std::shared_ptr<Process> m_process;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// Starts Lurvin, the save editor.
+#include "exelauncher.h"
+
+class LurvinLauncher : public ExeLauncher {
+public:
+    using ExeLauncher::ExeLauncher;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// One command of a monster's battle AI: its op code and parameter bytes, decoded into a readable
+// line with named parameters, the choice lists of the command row, the text of the AI code
+// language, and the way back from parameter texts to bytes.
+#include "aidata.h"
+#include "aiopcodetable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class GameData;
+
+// The if-context: what the last attack's id names in a later "last attack" test of the same block.
+enum class CurrentIfType { MAGIC = 0, ITEM = 1, GFORCE = 2, SPECIAL_ACTION = 3, NONE = 4 };
+
+// The monster's three ability tables, as ability lines name them.
+struct MonsterAbilityLists {
+    QList<AbilityEntry> abilities_low;
+    QList<AbilityEntry> abilities_med;
+    QList<AbilityEntry> abilities_high;
+};
+
+// Live views of the monster data a command shows: called at every decoding, so that edits of the
+// monster's texts and ability tables show in the commands. Empty functions mean "no texts" and
+// "empty ability tables".
+using BattleTextSource = std::function<QStringList()>;
+using InfoStatSource = std::function<MonsterAbilityLists()>;
+
+class CommandAnalyser {
+public:
+    static inline const QString PARAM_CHAR_LEFT = QStringLiteral("[");
+    static inline const QString PARAM_CHAR_RIGHT = QStringLiteral("]");
+    static inline const QString DEFAULT_COLOR = QStringLiteral("#0055ff");
+
+    // Text appended after one rendered parameter (id = its position in the raw parameters).
+    struct AddedText {
+        int id = 0;
+        QString text;
+        QString text_html;
+    };
+
+    // Byte mode: the parameter bytes are decoded at once. Raises IndexError for a byte that its
+    // type cannot name (a comparator beyond the list, an aptitude without entry, a parameter byte
+    // missing because the block ended ...); the monster reader turns that into GarbageFileError.
+    CommandAnalyser(int op_id, const QList<int>& op_code, const GameData& game_data,
+                    BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {}, int line_index = 0,
+                    const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,
+                    const QString& comment = QString());
+
+    // Text mode: one parameter text per parameter byte, in byte order (for the if command the seven
+    // slots the compiler prepares). The texts are converted to bytes; the command shows no text
+    // until it is decoded again (compute_op_data). Raises the parameter errors of the AI code error
+    // family, or ParamConversionError for a text that its type cannot convert.
+    static CommandAnalyser from_text(int op_id, const QStringList& param_texts, const GameData& game_data,
+                                     BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {},
+                                     int line_index = 0, const QString& color = DEFAULT_COLOR,
+                                     CurrentIfType current_if_type = CurrentIfType::NONE,
+                                     const QString& comment = QString());
+
+    // Live views over a monster's texts (any list of objects with get_str()) and its info record
+    // (anything with abilities_low/med/high). The monster must outlive the commands.
+    template <class TextList>
+    static BattleTextSource battle_text_source(const TextList* texts)
+    {
+        return [texts]() {
+            QStringList out;
+            if (texts)
+                for (const auto& text : *texts)
+                    out.append(text.get_str());
+            return out;
+        };
+    }
+    template <class Record>
+    static InfoStatSource info_stat_source(const Record* record)
+    {
+        return [record]() {
+            if (!record)
+                return MonsterAbilityLists{};
+            return MonsterAbilityLists{record->abilities_low, record->abilities_med, record->abilities_high};
+        };
+    }
+
+    int get_id() const { return m_op_id; }
+    const QList<int>& get_op_code() const { return m_op_code; }
+    int get_size() const { return m_size; }
+    int get_jump_value() const { return m_jump_value; }
+    CurrentIfType get_current_if_type() const { return m_current_if_type; }
+    // The rendered parameter values, in text order.
+    const QStringList& get_text_param() const { return m_raw_parameters; }
+    const QString& get_comment() const { return m_comment; }
+    void set_comment(const QString& comment) { m_comment = comment; }
+    const QString& get_color() const { return m_color; }
+    int get_if_index() const { return m_if_index; }
+    const QList<AddedText>& get_added_texts() const { return m_added_texts; }
+    const QString& get_raw_text() const { return m_raw_text; }
+
+    QString get_text(bool with_size = true, bool raw = false, bool for_code = false, bool html = false,
+                     bool comment = true) const;
+
+    // New op code with all-zero parameter bytes, decoded.
+    void set_op_id(int op_id);
+    void set_op_code(const QList<int>& op_code);
+    void set_color(const QString& color);
+    // Sets the if-context, decodes, and returns the if-context for the next command of the block.
+    CurrentIfType compute_op_data(CurrentIfType current_if_type);
+    void set_if_index(int if_index) { m_if_index = if_index; }
+    void reset_data();
+
+    // The low bit_length bits of value read as a signed number.
+    static int twos_complement(int value, int bit_length);
+    // The unsigned 16-bit form of a signed value (value modulo 65536).
+    static int twos_complement_opposite_16bit(int value);
+
+    // Public state read by the editors, the compiler and the workbook export.
+    int line_index = 0;
+    QList<ParamChoiceList> param_possible_list; // indexed by parameter byte position
+    ParamChoiceList id_possible_list;           // {op_code, short_text} of every entry
+    const GameData* game_data = nullptr;
+
+    // The op code table this command decodes with.
+    const AIOpcodeTable& table() const { return *m_table; }
+
+private:
+    struct TextModeTag {};
+    CommandAnalyser(TextModeTag, int op_id, const GameData& game_data, BattleTextSource battle_text,
+                    InfoStatSource info_stat_data, int line_index, const QString& color,
+                    CurrentIfType current_if_type, const QString& comment);
+
+    void refresh_table();
+    const AIOpEntry& lookup_entry() const;
+    void analyse_loaded_data();
+    void analyse_simple(const AIOpEntry& entry);
+    void analyse_jump(const AIOpEntry& entry);
+    void analyse_element(const AIOpEntry& entry);
+    void analyse_if(const AIOpEntry& entry);
+    int byte_at(int position) const;
+
+    // Shown value, choices and added text of one simple parameter.
+    void decode_param(const AIOpEntry& entry, const QString& type, int byte);
+    void decode_ability_line(int byte);
+    QString target_text(const AIVocabulary& list, int id) const;
+
+    // Text mode.
+    void convert_from_text(const QStringList& texts);
+    int convert_param(const AIOpEntry& entry, const QString& type, const QString& text) const;
+    QList<int> convert_if(const QStringList& texts);
+
+    void add_param(const QString& value, const ParamChoiceList& choices);
+
+    std::shared_ptr<const AIOpcodeTable> m_table;
+    int m_op_id = 0;
+    QList<int> m_op_code;
+    BattleTextSource m_battle_text;
+    InfoStatSource m_info_stat_data;
+    QString m_color = DEFAULT_COLOR;
+    QString m_comment;
+    CurrentIfType m_current_if_type = CurrentIfType::NONE;
+    int m_jump_value = 0;
+    int m_size = 0;
+    QString m_raw_text;
+    QStringList m_raw_parameters;
+    QList<AddedText> m_added_texts;
+    int m_if_index = 0;
+};

@@ -1,0 +1,101 @@
+#include "ff8text.h"
+
+#include "quillaneerrors.h"
+
+const QStringList FF8Text::COMPRESSED_PAIRS{
+    "{in}", "{e }", "{ne}", "{to}", "{re}", "{HP}", "{l }", "{ll}", "{GF}", "{nt}", "{il}", "{o }",
+    "{ef}", "{on}", "{ w}", "{ r}", "{wi}", "{fi}", "{EC}", "{s }", "{ar}", "{FE}", "{ S}", "{ag}"};
+
+FF8Text::FF8Text(const GameData& game_data, int own_offset, const QByteArray& data_hex, int id,
+                 int cursor_location_size, bool first_hex_literal)
+    : Section(game_data, QByteArray(), id, own_offset), m_cursor_location_size(cursor_location_size)
+{
+    set_type(SectionType::FF8_TEXT);
+    set_str(game_data.translate_hex_to_str(data_hex, false, first_hex_literal, cursor_location_size));
+}
+
+void FF8Text::set_str(const QString& text)
+{
+    QByteArray bytes = game_data().translate_str_to_hex(text);
+    if (!text.isEmpty())
+        bytes.append('\0');
+    m_text = text;
+    set_bytes(bytes);
+}
+
+namespace {
+
+// Replaces `bare` by `braced` only in the stretches of plain letters: placeholders ("{" up to the
+// first "}") and backslash escapes are whole codes, and rewriting inside them ("{Rinoa}" holds "in",
+// "{NewPage}" holds "ag") would break them.
+QString replace_outside_codes(const QString& text, const QString& bare, const QString& braced)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    QString plain;
+    auto flush = [&] {
+        out += plain.replace(bare, braced);
+        plain.clear();
+    };
+    qsizetype c = 0;
+    const qsizetype n = text.size();
+    while (c < n) {
+        const QChar ch = text[c];
+        if (ch == QLatin1Char('\\')) {
+            flush();
+            out += text.mid(c, 2);
+            c += 2;
+            continue;
+        }
+        if (ch == QLatin1Char('{')) {
+            const qsizetype close = text.indexOf(QLatin1Char('}'), c + 1);
+            if (close >= 0) {
+                flush();
+                out += text.mid(c, close - c + 1);
+                c = close + 1;
+                continue;
+            }
+        }
+        plain += ch;
+        ++c;
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+void FF8Text::compress_str(int compressible)
+{
+    switch (compressible) {
+    case 0: return;
+    case 1: if (get_id() % 2 != 0) return; break;
+    case 2: if (get_id() % 2 == 0) return; break;
+    case 3: break;
+    default:
+        throw ValueError(QStringLiteral("Unknown compression choice %1 (0 to 3)").arg(compressible));
+    }
+    QString text = m_text;
+    for (const QString& pair : COMPRESSED_PAIRS) {
+        const QString bare = pair.mid(1, 2);
+        if (text.contains(bare))
+            text = replace_outside_codes(text, bare, pair);
+    }
+    if (text != m_text)
+        set_str(text);
+}
+
+void FF8Text::uncompress_str()
+{
+    QString text = m_text;
+    for (const QString& pair : COMPRESSED_PAIRS)
+        text.replace(pair, pair.mid(1, 2));
+    if (text != m_text)
+        set_str(text);
+}
+
+QString FF8Text::to_string() const
+{
+    return QStringLiteral("FF8Text(id: %1, own_offset: %2, size: %3, text: \"%4\")")
+        .arg(get_id()).arg(get_own_offset()).arg(get_size()).arg(m_text);
+}

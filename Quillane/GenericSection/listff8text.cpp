@@ -1,0 +1,91 @@
+#include "listff8text.h"
+
+#include "quillaneerrors.h"
+
+namespace {
+constexpr qint64 NO_TEXT_OFFSET = 0xFFFF;
+}
+
+ListFF8Text::ListFF8Text(const GameData& game_data, const QByteArray& data_hex, int id, int own_offset,
+                         const QString& name, Section* section_data_linked, int cursor_location_size)
+    : Section(game_data, data_hex, id, own_offset, name), m_section_data_linked(section_data_linked),
+      m_cursor_location_size(cursor_location_size)
+{
+    set_type(SectionType::FF8_TEXT);
+}
+
+void ListFF8Text::init_text(const QList<qint64>& offset_list)
+{
+    if (offset_list.isEmpty())
+        return;
+    m_text_list.clear();
+    const QByteArray& data = get_data_hex();
+    const qint64 block_size = data.size();
+    for (qsizetype i = 0; i < offset_list.size(); ++i) {
+        const qint64 start = offset_list[i];
+        qint64 end;
+        if (i == offset_list.size() - 1) {
+            // The last text runs to its terminator; the scan starts after its first byte, so an
+            // empty last text takes the bytes up to the next 0.
+            end = block_size;
+            if (start + 1 < block_size && start + 1 >= 0) {
+                const qsizetype zero = data.indexOf('\0', start + 1);
+                if (zero >= 0)
+                    end = zero;
+            }
+        } else {
+            end = offset_list[i + 1];
+            for (qsizetype j = i + 1; j < offset_list.size(); ++j)
+                if (offset_list[j] != NO_TEXT_OFFSET) {
+                    end = offset_list[j];
+                    break;
+                }
+        }
+        const qint64 clipped_end = qMin(end, block_size);
+        QByteArray text_hex;
+        if (start >= 0 && start < block_size && clipped_end > start)
+            text_hex = data.mid(start, clipped_end - start);
+        add_text(text_hex);
+    }
+}
+
+FF8Text& ListFF8Text::add_text(const QByteArray& text_hex)
+{
+    int id = 0;
+    int own_offset = 0;
+    if (!m_text_list.empty()) {
+        const FF8Text& previous = *m_text_list.back();
+        id = previous.get_id() + 1;
+        own_offset = previous.get_own_offset() + previous.get_size();
+    }
+    const bool first_hex_literal = get_name().contains(QStringLiteral("Test seed"));
+    m_text_list.push_back(
+        std::make_unique<FF8Text>(game_data(), own_offset, text_hex, id, m_cursor_location_size, first_hex_literal));
+    return *m_text_list.back();
+}
+
+QString ListFF8Text::get_text_from_id(int id_text) const
+{
+    if (id_text < 0 || id_text >= static_cast<int>(m_text_list.size()))
+        throw IndexError(QStringLiteral("No text %1 in \"%2\" (%3 texts)")
+                             .arg(id_text).arg(get_name()).arg(m_text_list.size()));
+    return m_text_list[id_text]->get_str();
+}
+
+const QByteArray& ListFF8Text::update_data_hex()
+{
+    QByteArray bytes;
+    for (const auto& text : m_text_list)
+        bytes.append(text->get_data_hex());
+    set_bytes(bytes);
+    return get_data_hex();
+}
+
+QString ListFF8Text::to_string() const
+{
+    QString out = QStringLiteral("ListFF8Text(id: %1, name: \"%2\", own_offset: %3, size: %4, texts: %5)")
+                      .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size()).arg(m_text_list.size());
+    for (const auto& text : m_text_list)
+        out += QStringLiteral("\n  ") + text->to_string();
+    return out;
+}

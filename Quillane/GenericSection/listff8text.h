@@ -1,0 +1,49 @@
+#pragma once
+// Texts stored back to back, located by the offsets of a linked table.
+#include "ff8text.h"
+#include "section.h"
+
+#include <QList>
+#include <memory>
+#include <vector>
+
+// Texts are held by pointer so that editors and linked objects can keep them while the list grows.
+using FF8TextList = std::vector<std::unique_ptr<FF8Text>>;
+
+class ListFF8Text : public Section {
+public:
+    ListFF8Text(const GameData& game_data, const QByteArray& data_hex, int id, int own_offset,
+                const QString& name = QString(), Section* section_data_linked = nullptr,
+                int cursor_location_size = 2);
+    ListFF8Text(const ListFF8Text&) = delete;
+    ListFF8Text& operator=(const ListFF8Text&) = delete;
+
+    // Cuts the bytes into texts, one per offset (positions in this list's bytes), replacing any
+    // texts held. An empty list of offsets does nothing.
+    void init_text(const QList<qint64>& offset_list);
+    // Appends one text made from text_hex, placed after the previous one.
+    FF8Text& add_text(const QByteArray& text_hex);
+
+    // The live list.
+    FF8TextList& get_text_list() { return m_text_list; }
+    const FF8TextList& get_text_list() const { return m_text_list; }
+    // IndexError when there is no text at that position.
+    QString get_text_from_id(int id_text) const;
+
+    // Concatenates the texts' bytes in order.
+    const QByteArray& update_data_hex() override;
+
+    Section* get_section_data_linked() const { return m_section_data_linked; }
+    void set_section_data_linked(Section* section) { m_section_data_linked = section; }
+    int get_cursor_location_size() const { return m_cursor_location_size; }
+
+    QString to_string() const override;
+
+protected:
+    bool is_true() const override { return !m_text_list.empty(); }
+
+private:
+    FF8TextList m_text_list;
+    Section* m_section_data_linked = nullptr; // not owned
+    int m_cursor_location_size = 2;
+};

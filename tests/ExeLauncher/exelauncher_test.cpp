@@ -1,0 +1,171 @@
+#include "exelauncher.h"
+#include "outputcapture.h"
+#include "vintorlauncher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// A small shell script in `dir`, made executable.
+QString write_script(const QDir& dir, const QString& name, const QByteArray& body)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return file.fileName();
+}
+
+// The launcher leaves zombies to its monitor, so "alive" means running and not yet ended.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+// Runs the test body with the working folder set to `dir`.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& dir) : m_saved(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~WorkingFolder() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+} // namespace
+
+class ExeLauncherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void terminate_before_any_start_does_nothing()
+    {
+        VintorLauncher launcher(QStringLiteral("ExternalTools/Vintor/Vintor.exe"));
+        launcher.terminate();
+        QVERIFY(!launcher.is_running());
+        QCOMPARE(launcher.process_id(), 0);
+    }
+
+    void start_failures_are_logged_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("exe_path");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("missing file") << "" << "ExternalTools/Missing/Missing.exe"
+                                      << "The file 'ExternalTools/Missing/Missing.exe' was not found.\n";
+        // A bare name is a file in the working folder, not a program found on PATH.
+        QTest::newRow("name only on PATH") << "" << "sh" << "The file 'sh' was not found.\n";
+        QTest::newRow("not executable") << "plain" << "plain.exe"
+                                        << "An error occurred: Permission denied: 'plain.exe'\n";
+        QTest::newRow("directory") << "dir" << "folder.exe" << "An error occurred: Permission denied: 'folder.exe'\n";
+    }
+    void start_failures_are_logged()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, exe_path);
+        QFETCH(QString, log);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        if (setup == QLatin1String("plain")) {
+            QFile file(exe_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("MZ");
+        } else if (setup == QLatin1String("dir")) {
+            QVERIFY(QDir().mkdir(exe_path));
+        }
+
+        std::atomic<int> ended {0};
+        ExeLauncher launcher(exe_path, [&ended] { ++ended; });
+        OutputCapture capture;
+        launcher.launch();
+        QCOMPARE(capture.text(), log);
+        QVERIFY(!launcher.is_running());
+        QCOMPARE(launcher.process_id(), 0);
+        QCOMPARE(ended.load(), 0);
+    }
+
+    void starts_without_arguments_in_the_working_folder()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        write_script(QDir(temp.path()), QStringLiteral("Tool.exe"), "echo \"$# $(pwd)\" > ran.txt");
+
+        std::atomic<bool> ended {false};
+        ExeLauncher launcher(QStringLiteral("Tool.exe"), [&ended] { ended = true; });
+        launcher.launch();
+        QVERIFY(launcher.process_id() > 0);
+        QTRY_VERIFY(ended.load());
+        QVERIFY(!launcher.is_running());
+
+        QFile ran(QDir(temp.path()).filePath(QStringLiteral("ran.txt")));
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(ran.readAll()).trimmed(),
+                 QStringLiteral("0 ") + QDir(temp.path()).canonicalPath());
+    }
+
+    void a_second_launch_replaces_the_first()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString script = write_script(QDir(temp.path()), QStringLiteral("Sleeper.exe"), "exec sleep 30");
+
+        std::atomic<int> ended {0};
+        ExeLauncher launcher(script, [&ended] { ++ended; });
+        launcher.launch();
+        const qint64 first = launcher.process_id();
+        launcher.launch();
+        const qint64 second = launcher.process_id();
+        QVERIFY(first > 0 && second > 0 && first != second);
+        QVERIFY(launcher.is_running());
+
+        // terminate and is_running concern the second start only.
+        launcher.terminate();
+        QTRY_VERIFY(!launcher.is_running());
+        QTRY_COMPARE(ended.load(), 1);
+        QVERIFY(alive(first));
+        launcher.terminate();
+        QVERIFY(alive(first));
+
+        ::kill(static_cast<pid_t>(first), SIGTERM);
+        QTRY_COMPARE(ended.load(), 2);
+    }
+
+    void started_programs_outlive_their_launcher()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString script = write_script(QDir(temp.path()), QStringLiteral("Sleeper.exe"), "exec sleep 30");
+
+        qint64 pid = 0;
+        {
+            ExeLauncher launcher(script);
+            launcher.launch();
+            pid = launcher.process_id();
+            QVERIFY(launcher.is_running());
+        }
+        QTest::qWait(100);
+        QVERIFY(alive(pid));
+
+        // The monitor still reaps it once it ends, so no zombie is left behind.
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QTRY_VERIFY(::kill(static_cast<pid_t>(pid), 0) != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExeLauncherTest)
+#include "exelauncher_test.moc"

@@ -1,0 +1,269 @@
+#include "kelvornwidget.h"
+
+#include "braskaiwidget.h"
+#include "braskseqwidget.h"
+#include "braskxlsxwidget.h"
+#include "draweditorwidget.h"
+#include "drosselwidget.h"
+#include "exelauncher.h"
+#include "externaltoolwidget.h"
+#include "garrowshop.h"
+#include "outputcapture.h"
+#include "pollettranslator.h"
+#include "toolupdatewidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QStringList TOOL_ICONS = {"tamsel.ico", "braskGui.ico", "Vintor.ico", "melsk.ico", "pardle.ico",
+                                "hollin.ico", "fenwold.ico", "lurvin.ico", "ostrik.ico"};
+
+bool has_pixmap(const QIcon& icon)
+{
+    return !icon.pixmap(30, 30).isNull();
+}
+
+// Puts the test's standard output and standard error back after setup_logging redirected them.
+class StreamGuard {
+public:
+    StreamGuard() : m_out(::dup(STDOUT_FILENO)), m_err(::dup(STDERR_FILENO)) {}
+    ~StreamGuard()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_out, STDOUT_FILENO);
+        ::dup2(m_err, STDERR_FILENO);
+        ::close(m_out);
+        ::close(m_err);
+    }
+
+private:
+    int m_out;
+    int m_err;
+};
+
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& dir) : m_saved(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~WorkingFolder() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+QString file_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class KelvornWidgetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void builds_the_frame()
+    {
+        KelvornWidget hub(QStringLiteral("MyIcons"), QStringLiteral("MyQuillane"));
+        QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn"));
+
+        QComboBox* selector = hub.program_selector();
+        QStringList labels;
+        for (int i = 0; i < selector->count(); ++i)
+            labels << selector->itemText(i);
+        QCOMPARE(labels, KelvornWidget::TAMSEL_OPTION_ITEMS);
+        QCOMPARE(labels.at(2), QStringLiteral("PolletTranslator(All text editor)"));
+        QCOMPARE(selector->currentIndex(), 0);
+        QCOMPARE(selector->toolTip(), QStringLiteral("Choose which program to edit your c0m file"));
+
+        // Each editor in its slot, with the folders the hub hands it.
+        auto* ai = qobject_cast<BraskAIWidget*>(hub.editor(0));
+        auto* xlsx = qobject_cast<BraskXlsxWidget*>(hub.editor(1));
+        auto* translator = qobject_cast<PolletTranslator*>(hub.editor(2));
+        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+        auto* cards = qobject_cast<DrosselWidget*>(hub.editor(4));
+        auto* sequences = qobject_cast<BraskSeqWidget*>(hub.editor(5));
+        auto* draw = qobject_cast<DrawEditorWidget*>(hub.editor(6));
+        QVERIFY(ai && xlsx && translator && shop && cards && sequences && draw);
+        QCOMPARE(ai->icon_path(), QStringLiteral("MyIcons"));
+        QCOMPARE(ai->game_data_folder(), QStringLiteral("MyQuillane"));
+        QCOMPARE(xlsx->game_data_folder(), QStringLiteral("MyQuillane"));
+        QCOMPARE(translator->game_data_folder(), QStringLiteral("MyQuillane"));
+        QCOMPARE(shop->resource_folder(), QStringLiteral("MyIcons"));
+        QCOMPARE(cards->icon_path(), QStringLiteral("MyIcons"));
+        QCOMPARE(cards->game_data_path(), QStringLiteral("MyQuillane"));
+        QCOMPARE(sequences->game_data_folder(), QStringLiteral("MyQuillane"));
+        QCOMPARE(draw->icon_path(), QStringLiteral("MyIcons"));
+        QVERIFY(!hub.editor(0)->isHidden());
+        for (int i = 1; i < KelvornWidget::NB_EDITOR; ++i)
+            QVERIFY(hub.editor(i)->isHidden());
+
+        const QStringList tooltips = {"Launch Kelvorn", "Launch original brask soft", "Launch Vintor (init.out editor)",
+                                      "Launch melsk (price.bin editor)", "Launch pardle (mweapon.bin editor)",
+                                      "Launch hollin (kernel.bin editor)", "Launch Fenwold (Scene.out editor)",
+                                      "Launch lurvin (Save editor)", "Launch ostrik (Archive editor)"};
+        const QStringList executables = {"Kelvorn.exe", "ExternalTools/BraskGui/Brask.exe",
+                                         "ExternalTools/Vintor/Vintor.exe", "ExternalTools/Melsk/Melsk.exe",
+                                         "ExternalTools/Pardle/Pardle.exe", "ExternalTools/Hollin/Hollin.exe",
+                                         "ExternalTools/Fenwold/Fenwold.exe", "ExternalTools/Lurvin/Lurvin.exe",
+                                         "ExternalTools/Ostrik/Ostrik.exe"};
+        for (int i = 0; i < KelvornWidget::NB_EXTERNAL_TOOL; ++i) {
+            QCOMPARE(hub.tool_widget(i)->button()->toolTip(), tooltips.at(i));
+            QCOMPARE(hub.launcher(i)->exe_path(), executables.at(i));
+        }
+
+        QCOMPARE(hub.separator()->frameShape(), QFrame::HLine);
+        QCOMPARE(hub.separator()->lineWidth(), 1);
+        // The update panel keeps its own resource folder whatever --resource_path says.
+        QCOMPARE(hub.update_widget()->resource_path(), QStringLiteral("Resources"));
+    }
+
+    void header_keeps_room_for_the_update_bars()
+    {
+        KelvornWidget hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        QVERIFY(hub.update_widget()->progress()->isHidden());
+        QVERIFY(hub.update_widget()->progress_current_download()->isHidden());
+        const int header_height = hub.header_widget()->height();
+        QCOMPARE(hub.header_widget()->minimumHeight(), hub.header_widget()->maximumHeight());
+        const int editor_top = hub.editor(0)->y();
+
+        hub.update_widget()->progress()->show();
+        hub.update_widget()->progress_current_download()->show();
+        QCoreApplication::processEvents();
+        QVERIFY(hub.update_widget()->progress()->isVisible());
+        QCOMPARE(hub.header_widget()->height(), header_height);
+        QCOMPARE(hub.editor(0)->y(), editor_top);
+    }
+
+    void selecting_an_editor_shows_only_that_one_data()
+    {
+        QTest::addColumn<QList<int>>("choices");
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
+            QTest::addRow("%s", qPrintable(KelvornWidget::TAMSEL_OPTION_ITEMS.at(i))) << QList<int> {i};
+        QTest::newRow("same choice twice") << QList<int> {4, 4};
+        QTest::newRow("back to the first") << QList<int> {6, 0};
+    }
+    void selecting_an_editor_shows_only_that_one()
+    {
+        QFETCH(QList<int>, choices);
+        KelvornWidget hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        for (int choice : choices) {
+            hub.program_selector()->setCurrentIndex(choice);
+            emit hub.program_selector()->activated(choice);
+        }
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
+            QCOMPARE(hub.editor(i)->isVisible(), i == choices.last());
+    }
+
+    void programmatic_index_change_switches_nothing()
+    {
+        KelvornWidget hub;
+        hub.program_selector()->setCurrentIndex(3);
+        QVERIFY(!hub.editor(0)->isHidden());
+        QVERIFY(hub.editor(3)->isHidden());
+    }
+
+    void tools_to_update_data()
+    {
+        QTest::addColumn<QList<int>>("checked");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("none") << QList<int> {} << QStringList {};
+        QTest::newRow("Ostrik and Vintor") << QList<int> {8, 2} << QStringList {"Vintor", "Ostrik", "OstrikCli"};
+        QTest::newRow("self only") << QList<int> {0} << QStringList {"Self"};
+        QTest::newRow("all") << QList<int> {8, 7, 6, 5, 4, 3, 2, 1, 0}
+                             << QStringList {"Self", "BraskGui", "Vintor", "Melsk", "Pardle",
+                                             "Hollin", "Fenwold", "Lurvin", "Ostrik", "OstrikCli"};
+    }
+    void tools_to_update()
+    {
+        QFETCH(QList<int>, checked);
+        QFETCH(QStringList, expected);
+        KelvornWidget hub;
+        for (int index : checked)
+            hub.tool_widget(index)->check_box()->setChecked(true);
+        QCOMPARE(hub.tools_to_update(), expected);
+    }
+
+    void icons_come_from_the_resource_folder()
+    {
+        QTemporaryDir icons;
+        QVERIFY(icons.isValid());
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        for (const QString& name : TOOL_ICONS)
+            QVERIFY(image.save(QDir(icons.path()).filePath(name), "ICO"));
+
+        KelvornWidget hub(icons.path());
+        QVERIFY(has_pixmap(hub.windowIcon()));
+        for (int i = 0; i < KelvornWidget::NB_EXTERNAL_TOOL; ++i)
+            QVERIFY2(has_pixmap(hub.tool_widget(i)->button()->icon()), qPrintable(TOOL_ICONS.at(i)));
+
+        // Missing icons are no error: the buttons just have none.
+        KelvornWidget bare(QDir(icons.path()).filePath(QStringLiteral("missing")));
+        QVERIFY(!has_pixmap(bare.tool_widget(0)->button()->icon()));
+    }
+
+    void tool_button_starts_its_program()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        KelvornWidget hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        OutputCapture capture;
+        QTest::mouseClick(hub.tool_widget(2)->button(), Qt::LeftButton);
+        QCOMPARE(capture.text(), QStringLiteral("The file 'ExternalTools/Vintor/Vintor.exe' was not found.\n"));
+    }
+
+    void log_file_name()
+    {
+        const QDateTime start(QDate(2026, 3, 4), QTime(5, 6, 7));
+        QCOMPARE(KelvornWidget::log_file_name(start), QStringLiteral("logs/Kelvorn_20260304_050607.log"));
+    }
+
+    void setup_logging_sends_both_streams_to_one_new_file()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        const QDateTime start(QDate(2026, 12, 31), QTime(23, 59, 58));
+        const QString log = QDir(temp.path()).filePath(QStringLiteral("logs/Kelvorn_20261231_235958.log"));
+
+        {
+            StreamGuard guard;
+            KelvornWidget::setup_logging(start);
+            std::fputs("first start: out\n", stdout);
+            std::fflush(stdout);
+            std::fputs("first start: err \xc3\xa9\n", stderr);
+        }
+        QCOMPARE(file_text(log), QStringLiteral("first start: out\nfirst start: err é\n"));
+
+        // A second start in the same second reuses the name and starts the file afresh.
+        {
+            StreamGuard guard;
+            KelvornWidget::setup_logging(start);
+            std::fputs("second\n", stdout);
+        }
+        QCOMPARE(file_text(log), QStringLiteral("second\n"));
+    }
+};
+
+QTEST_MAIN(KelvornWidgetTest)
+#include "kelvornwidget_test.moc"

@@ -128,8 +128,14 @@ public:
     QStringList list_target_char;
     // Built target lists (characters, monsters, then the type's own array).
     AIVocabulary target_basic, target_advanced_specific, target_advanced_generic, target_slot;
-    // The 256 choices of a local_var_param byte.
-    const ParamChoiceList& local_var_param_choices() const { return m_local_var_param_choices; }
+    // The own entries of target_advanced_specific alone (texts filled like in the list).
+    AIVocabulary target_advanced_specific_own;
+    // The 256 choices of a local_var_param byte: the entry's text, else the number.
+    AIVocabulary local_var_param_values;
+    // {position, display text} of every comparator.
+    ParamChoiceList comparator_choices;
+    // Right operand choices of the last attacker's side test (subject 10, left byte 203).
+    ParamChoiceList side_choices;
 
     // ---- if-condition vocabulary ----
     const AIIfSubject* find_subject(int subject_id) const;
@@ -170,8 +176,6 @@ private:
     QHash<int, int> m_var_by_op;
     QHash<QString, int> m_var_by_name;
     QHash<QString, ParamChoiceList> m_var_choices;
-
-    ParamChoiceList m_local_var_param_choices;
 
     QList<AIIfSubject> m_subjects;
     QHash<int, int> m_subject_by_id;

@@ -1,0 +1,71 @@
+#pragma once
+// One row of the AI editor: the command's op code and parameter bytes as combo or spin boxes,
+// then the indented rich-text rendering of the command. The row edits the command it is given
+// (owned by the monster's section); it never builds bytes itself beyond handing the chosen values on.
+#include "opidchangedemitter.h"
+
+#include <QList>
+#include <QWidget>
+
+class CommandAnalyser;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QSpacerItem;
+
+class CommandWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MAX_COMMAND_PARAM = 7;
+    static constexpr int MIN_OP_ID = 0;
+    static constexpr int MAX_OP_ID = 61;
+    static constexpr int MIN_OP_CODE_VALUE = 0;
+    static constexpr int MAX_OP_CODE_VALUE = 255;
+    static constexpr int INDENT_PIXELS = 20;
+
+    enum Mode { USER_FRIENDLY = 0, HEX_EDITOR = 1, RAW_CODE = 2, BRASKAI_CODE = 3 };
+
+    // `command` must outlive the row (or be re-bound with set_command).
+    explicit CommandWidget(CommandAnalyser* command, int expert_chosen = USER_FRIENDLY, bool print_hex = false,
+                           QWidget* parent = nullptr);
+
+    CommandAnalyser* get_command() const { return m_command; }
+    // Points the row at another object holding the same command (after its list moved in memory).
+    void set_command(CommandAnalyser* command);
+
+    void set_text();
+    void set_if_index(int level);
+    int if_index_pixels() const;
+    void change_expert(int mode);
+    void change_print_hex(bool hex);
+    int expert() const { return m_expert; }
+    bool print_hex() const { return m_print_hex; }
+
+    // Widgets, for the window's layout and for tests.
+    QWidget* op_id_widget() const { return m_op_id_widget; }
+    const QList<QWidget*>& param_widgets() const { return m_param_widgets; }
+    QLabel* text_label() const { return m_text_label; }
+
+    OpIdChangedEmitter* op_id_changed_signal_emitter;
+
+private:
+    void build_op_id_widget();
+    void build_param_widgets();
+    void apply_visibility();
+    void op_id_text_chosen(const QString& text);
+    void op_id_value_chosen(int value);
+    void after_op_id_change();
+    void param_changed();
+    void replace_widget(QWidget* old_widget, QWidget* new_widget);
+
+    CommandAnalyser* m_command;
+    int m_expert;
+    bool m_print_hex;
+    QHBoxLayout* m_layout = nullptr;
+    QWidget* m_op_id_widget = nullptr;
+    QFrame* m_frame_left = nullptr;
+    QFrame* m_frame_right = nullptr;
+    QList<QWidget*> m_param_widgets;
+    QSpacerItem* m_indent = nullptr;
+    QLabel* m_text_label = nullptr;
+};

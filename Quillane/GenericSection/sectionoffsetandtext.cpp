@@ -30,9 +30,11 @@ void SectionOffsetAndText::parse()
 {
     const QByteArray& data = get_data_hex();
     const qsizetype table_size = qsizetype(m_nb_offset) * m_offset_size;
+    // Counted from the text block, 0 is the first text's offset, not an empty entry: zeros are kept
+    // in that mode so that entry k always locates text k.
     m_offset_section = std::make_unique<SectionData>(game_data(), data.left(table_size), get_id(), 0, m_nb_offset,
                                                      QStringLiteral("Offset of ") + get_name(), nullptr,
-                                                     m_ignore_empty_offset);
+                                                     m_ignore_empty_offset && !m_text_offset_start_0);
     const QList<qint64> offsets = m_offset_section->get_all_offset();
 
     qint64 text_start = 0;

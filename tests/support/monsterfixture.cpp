@@ -23,7 +23,7 @@ QByteArray MonsterRecordFixture::bytes() const
     QByteArray out;
     QByteArray name_field = name;
     name_field.append('\0');
-    name_field.resize(24, '\0'); // a name of 24 bytes or more is cut: tests of overlong names use the override
+    name_field.resize(24, '\0'); // a name of 24 bytes or more is cut: overlong names need raw_sections
     out.append(name_field);
     for (const auto& stat : stats)
         for (uint8_t b : stat)
@@ -158,11 +158,14 @@ QVector<QByteArray> MonsterFixture::sections() const
                             unknown_section4,
                             sequence_bytes(),
                             unknown_section6,
-                            use_record_override ? record_override : record.bytes(),
+                            record.bytes(),
                             battle_script_bytes(),
                             sound,
                             unknown_section10,
                             texture};
+    for (auto it = raw_sections.begin(); it != raw_sections.end(); ++it)
+        if (it.key() > 0 && it.key() < out.size())
+            out[it.key()] = it.value();
     // Header: the count, one position per declared section, then the file size.
     const int header_size = 4 + 4 * static_cast<int>(nb_section) + 4;
     QByteArray header;

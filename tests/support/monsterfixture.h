@@ -4,6 +4,7 @@
 // same bytes. The layout is written out here on its own (not taken from the library's layout table)
 // so the tests check the library against an independent description of the format.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -69,14 +70,15 @@ struct MonsterFixture {
     QVector<Sequence> sequences;
 
     MonsterRecordFixture record;
-    // When set, used as section 7 as is instead of record.bytes() (odd lengths, garbage ...).
-    QByteArray record_override;
-    bool use_record_override = false;
 
     // Section 8.
     uint32_t battle_nb_sub = 3;
     QVector<QByteArray> battle_texts;     // game-encoded texts without terminator
     std::array<QByteArray, 5> ai_blocks;  // code bytes of the five blocks, stored as given
+
+    // Sections given as raw bytes instead of being built from the description (index 1 .. 11), for
+    // layouts the writer would not produce (odd record lengths, shared sequence offsets, garbage ...).
+    QMap<int, QByteArray> raw_sections;
 
     // Header: the number of sections written (11 for a monster file); sections beyond the count are
     // left out of the position table but their bytes still follow.

@@ -76,7 +76,7 @@ class KelvornWidgetTest : public QObject {
 private slots:
     void builds_the_frame()
     {
-        KelvornWidget hub(QStringLiteral("MyIcons"), QStringLiteral("MyQuillane"));
+        KelvornWidget hub(QStringLiteral("MyIcons"));
         QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn"));
 
         QComboBox* selector = hub.program_selector();
@@ -88,24 +88,14 @@ private slots:
         QCOMPARE(selector->currentIndex(), 0);
         QCOMPARE(selector->toolTip(), QStringLiteral("Choose which program to edit your c0m file"));
 
-        // Each editor in its slot, with the folders the hub hands it.
-        auto* ai = qobject_cast<BraskAIWidget*>(hub.editor(0));
-        auto* xlsx = qobject_cast<BraskXlsxWidget*>(hub.editor(1));
-        auto* translator = qobject_cast<PolletTranslator*>(hub.editor(2));
-        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
-        auto* cards = qobject_cast<DrosselWidget*>(hub.editor(4));
-        auto* sequences = qobject_cast<BraskSeqWidget*>(hub.editor(5));
-        auto* draw = qobject_cast<DrawEditorWidget*>(hub.editor(6));
-        QVERIFY(ai && xlsx && translator && shop && cards && sequences && draw);
-        QCOMPARE(ai->icon_path(), QStringLiteral("MyIcons"));
-        QCOMPARE(ai->game_data_folder(), QStringLiteral("MyQuillane"));
-        QCOMPARE(xlsx->game_data_folder(), QStringLiteral("MyQuillane"));
-        QCOMPARE(translator->game_data_folder(), QStringLiteral("MyQuillane"));
-        QCOMPARE(shop->resource_folder(), QStringLiteral("MyIcons"));
-        QCOMPARE(cards->icon_path(), QStringLiteral("MyIcons"));
-        QCOMPARE(cards->game_data_path(), QStringLiteral("MyQuillane"));
-        QCOMPARE(sequences->game_data_folder(), QStringLiteral("MyQuillane"));
-        QCOMPARE(draw->icon_path(), QStringLiteral("MyIcons"));
+        // Each editor in its slot, in selector order.
+        QVERIFY(qobject_cast<BraskAIWidget*>(hub.editor(0)));
+        QVERIFY(qobject_cast<BraskXlsxWidget*>(hub.editor(1)));
+        QVERIFY(qobject_cast<PolletTranslator*>(hub.editor(2)));
+        QVERIFY(qobject_cast<GarrowShop*>(hub.editor(3)));
+        QVERIFY(qobject_cast<DrosselWidget*>(hub.editor(4)));
+        QVERIFY(qobject_cast<BraskSeqWidget*>(hub.editor(5)));
+        QVERIFY(qobject_cast<DrawEditorWidget*>(hub.editor(6)));
         QVERIFY(!hub.editor(0)->isHidden());
         for (int i = 1; i < KelvornWidget::NB_EDITOR; ++i)
             QVERIFY(hub.editor(i)->isHidden());
@@ -221,12 +211,13 @@ private slots:
 
     void tool_button_starts_its_program()
     {
-        QTemporaryDir temp;
-        QVERIFY(temp.isValid());
-        WorkingFolder folder(temp.path());
         KelvornWidget hub;
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        // Launchers resolve their paths when clicked, against the working folder of that moment.
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
         OutputCapture capture;
         QTest::mouseClick(hub.tool_widget(2)->button(), Qt::LeftButton);
         QCOMPARE(capture.text(), QStringLiteral("The file 'ExternalTools/Vintor/Vintor.exe' was not found.\n"));

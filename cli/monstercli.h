@@ -1,0 +1,48 @@
+#pragma once
+// Shared steps of the commands that work on monster battle files (groups "dat" and "ai").
+#include "clicommand.h"
+
+#include "gamedata.h"
+#include "monsteranalyser.h"
+
+#include <QString>
+
+// The reference lists that decoding and rendering AI commands name (everything but the images
+// and the archive descriptions).
+inline GameData& monster_game_data(CliContext& context)
+{
+    GameData& game_data = context.game_data();
+    if (game_data.ai_data_json.isEmpty()) {
+        game_data.load_monster_data();
+        game_data.load_item_data();
+        game_data.load_devour_data();
+        game_data.load_gforce_data();
+        game_data.load_stat_data();
+        game_data.load_status_data();
+        game_data.load_card_data();
+        game_data.load_ai_data();
+        game_data.load_magic_data();
+        game_data.load_enemy_abilities_data();
+        game_data.load_special_action_data();
+    }
+    return game_data;
+}
+
+// Loads and decodes one monster file.
+inline void load_monster(MonsterAnalyser& monster, GameData& game_data, const QString& path)
+{
+    monster.load_file_data(path, game_data);
+    monster.analyse_loaded_data(game_data);
+}
+
+// An AI section number 0 .. 4 given on the command line.
+inline int parse_ai_section(const QString& text)
+{
+    bool ok = false;
+    const int section = text.toInt(&ok);
+    if (!ok || section < 0 || section >= MonsterAnalyser::NB_AI_SECTION)
+        throw CliUsageError(QStringLiteral("SECTION must be a number from 0 to %1 (%2), not \"%3\"")
+                                .arg(MonsterAnalyser::NB_AI_SECTION - 1)
+                                .arg(AIData::instance().AI_SECTION_LIST.join(QStringLiteral(", ")), text));
+    return section;
+}

@@ -327,6 +327,7 @@ void CommandAnalyser::analyse_loaded_data()
         analyse_element(entry);
     else
         analyse_simple(entry);
+    m_pending_attack_name.clear();
     m_size = 1 + entry.size;
 }
 
@@ -556,7 +557,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
     const int l = byte_at(1);
     const int c = byte_at(2);
     const int right_byte = byte_at(3);
-    const int r = right_byte + 256 * byte_at(4);
+    int r = right_byte + 256 * byte_at(4);
     const int j = byte_at(5) + 256 * byte_at(6);
     m_jump_value = j;
 
@@ -738,6 +739,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
                     right_value = name_at_position(t.gforce, r - 64, QStringLiteral("gforce"));
                     right_choices = t.gforce.shifted_choices(64);
                 } else {
+                    resolve_pending_attack_name(r);
                     switch (m_current_if_type) {
                     case CurrentIfType::MAGIC:
                         right_value = name_at_position(t.magic, r, QStringLiteral("magic"));
@@ -788,6 +790,31 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
         m_raw_parameters.removeAt(1);
     param_possible_list = {t.subject_choices(), left_choices, t.comparator_choices, right_choices,
                            ParamChoiceList(), ParamChoiceList(), ParamChoiceList()};
+}
+
+void CommandAnalyser::resolve_pending_attack_name(int& r)
+{
+    if (m_pending_attack_name.isEmpty())
+        return;
+    const AIOpcodeTable& t = *m_table;
+    const AIVocabulary* names = nullptr;
+    if (m_current_if_type == CurrentIfType::MAGIC)
+        names = &t.magic;
+    else if (m_current_if_type == CurrentIfType::ITEM)
+        names = &t.items;
+    else if (m_current_if_type == CurrentIfType::SPECIAL_ACTION)
+        names = &t.special_action;
+    if (!names)
+        return;
+    const int position = names->position_of_name(m_pending_attack_name);
+    if (position < 0)
+        return;
+    const int id = names->id_at(position);
+    if (id < 0 || id >= 64 || id == r)
+        return;
+    r = id;
+    m_op_code[3] = id & 0xFF;
+    m_op_code[4] = id >> 8;
 }
 
 QString CommandAnalyser::get_text(bool with_size, bool raw, bool for_code, bool html, bool comment) const
@@ -889,6 +916,7 @@ void CommandAnalyser::convert_from_text(const QStringList& texts)
 
     QList<int> bytes(entry->size, 0);
     int jump_value = 0;
+    m_pending_attack_name.clear();
     if (entry->is_complex() && entry->op_code == OP_IF) {
         bytes = convert_if(texts);
         jump_value = bytes[5] + 256 * bytes[6];
@@ -1144,10 +1172,13 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
                 right = t.gforce.id_at(gf) + 64;
             } else if (const int magic = t.magic.position_of_name(right_text); magic >= 0) {
                 right = t.magic.id_at(magic);
+                m_pending_attack_name = right_text;
             } else if (const int item = t.items.position_of_name(right_text); item >= 0) {
                 right = t.items.id_at(item);
+                m_pending_attack_name = right_text;
             } else if (const int action = t.special_action.position_of_name(right_text); action >= 0) {
                 right = t.special_action.id_at(action);
+                m_pending_attack_name = right_text;
             } else {
                 quillane_log(QStringLiteral("Unexpected param ") + right_text
                              + QStringLiteral(" when searching for subject 10.4"));

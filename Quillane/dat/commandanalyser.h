@@ -149,6 +149,7 @@ private:
     QList<int> convert_if(const QStringList& texts);
 
     void add_param(const QString& value, const ParamChoiceList& choices);
+    void resolve_pending_attack_name(int& r);
 
     std::shared_ptr<const AIOpcodeTable> m_table;
     int m_op_id = 0;
@@ -164,4 +165,8 @@ private:
     QStringList m_raw_parameters;
     QList<AddedText> m_added_texts;
     int m_if_index = 0;
+    // A name compiled for "the last attack's id" (if subject 10, left byte 4) that several
+    // vocabularies may hold ("Fire" is a magic and a special action): the first decoding under a
+    // known if-context takes the id from that context's vocabulary.
+    QString m_pending_attack_name;
 };

@@ -75,6 +75,28 @@ XlsxCellValue XlsxSheet::cell(const QString& name) const
     return cell(row, column);
 }
 
+void XlsxSheet::set_cell(int row, int column, const XlsxCellValue& value)
+{
+    if (row < 0 || column < 0)
+        throw IndexError(QStringLiteral("Invalid cell position %1, %2").arg(row).arg(column));
+    if (value.is_empty()) {
+        m_cells.remove(key(row, column));
+        return;
+    }
+    m_cells.insert(key(row, column), value);
+    m_row_count = std::max(m_row_count, row + 1);
+    m_column_count = std::max(m_column_count, column + 1);
+}
+
+void XlsxSheet::set_cell(const QString& name, const XlsxCellValue& value)
+{
+    int row = 0;
+    int column = 0;
+    if (!xlsx_parse_cell_name(name, &row, &column))
+        throw ValueError(QStringLiteral("Invalid cell name: ") + name);
+    set_cell(row, column, value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cell names
 
@@ -443,8 +465,7 @@ const XlsxSheet& XlsxReader::sheet(int index)
 
 void XlsxReader::parse_sheet(SheetEntry& entry)
 {
-    auto sheet = std::make_unique<XlsxSheet>();
-    sheet->m_title = entry.title;
+    auto sheet = std::make_unique<XlsxSheet>(entry.title);
     const QByteArray data = part_data(entry.part);
     if (data.isEmpty())
         throw ValueError(QStringLiteral("Sheet \"%1\" has no data part %2 in %3").arg(entry.title, entry.part, m_path));
@@ -524,11 +545,8 @@ void XlsxReader::parse_sheet(SheetEntry& entry)
             const double number = raw_value.trimmed().toDouble(&ok);
             value = ok ? XlsxCellValue::from_number(number) : XlsxCellValue::from_text(raw_value);
         }
-        if (!value.is_empty()) {
-            sheet->m_cells.insert(XlsxSheet::key(cell_row, cell_column), value);
-            sheet->m_row_count = std::max(sheet->m_row_count, cell_row + 1);
-            sheet->m_column_count = std::max(sheet->m_column_count, cell_column + 1);
-        }
+        if (!value.is_empty())
+            sheet->set_cell(cell_row, cell_column, value);
     }
     if (xml.hasError())
         throw_xml_error(xml, entry.part);

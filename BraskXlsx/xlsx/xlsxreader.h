@@ -42,15 +42,19 @@ private:
 // One worksheet: cells addressed 0-based (row, column) or by name ("B45").
 class XlsxSheet {
 public:
+    explicit XlsxSheet(const QString& title = QString()) : m_title(title) {}
+
     const QString& title() const { return m_title; }
     XlsxCellValue cell(int row, int column) const;
     XlsxCellValue cell(const QString& name) const;
     // One past the last row / column that holds a stored value (0 for an empty sheet).
     int row_count() const { return m_row_count; }
     int column_count() const { return m_column_count; }
+    // Changes a cell in memory (an empty value removes it); the workbook file is not touched.
+    void set_cell(int row, int column, const XlsxCellValue& value);
+    void set_cell(const QString& name, const XlsxCellValue& value);
 
 private:
-    friend class XlsxReader;
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     QString m_title;

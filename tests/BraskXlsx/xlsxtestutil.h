@@ -1,0 +1,86 @@
+#pragma once
+// Helpers shared by the spreadsheet tool's tests: one loaded store, synthetic monster files whose
+// ids all name reference entries, and a look inside the written workbook's zip parts.
+#include "gamedata.h"
+#include "monsterfixture.h"
+#include "testsupport.h"
+#include "quillaneerrors.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QTest>
+#include <zip.h>
+
+namespace xlsxtest {
+
+// The store every test uses (tests run in the staged folder, beside Quillane/).
+inline GameData& store()
+{
+    static GameData* game_data = [] {
+        auto* data = new GameData(QStringLiteral("Quillane"));
+        data->load_all();
+        return data;
+    }();
+    return *game_data;
+}
+
+inline QByteArray encode(const QString& text)
+{
+    return store().translate_str_to_hex(text);
+}
+
+// A monster whose stored ids all exist in the reference lists, with a name and three texts.
+inline testsupport::MonsterFixture monster(const QString& name, int seed = 0)
+{
+    testsupport::MonsterFixture f = testsupport::MonsterFixture::sample(encode(name));
+    for (int i = 0; i < 8; ++i)
+        f.record.renzokuken[i] = static_cast<uint16_t>(seed + i);
+    f.record.stats[0] = {static_cast<uint8_t>(seed), 2, 3, 4};
+    f.record.card = {static_cast<uint8_t>(seed % 100), 2, 3};
+    f.battle_texts = {encode(QStringLiteral("Hello {Squall}")), encode(QStringLiteral("Second text")),
+                      encode(QStringLiteral("Third"))};
+    return f;
+}
+
+inline QString write_file(const QDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileAccessError(path);
+    file.write(bytes);
+    return path;
+}
+
+inline QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// One part of a zip archive (an empty array when it is missing).
+inline QByteArray zip_part(const QString& path, const QString& part)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return QByteArray();
+    QByteArray data;
+    if (zip_file_t* file = zip_fopen(archive, part.toUtf8().constData(), 0)) {
+        char buffer[65536];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+            data.append(buffer, static_cast<qsizetype>(got));
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return data;
+}
+
+} // namespace xlsxtest

@@ -431,7 +431,7 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
             CommandAnalyser command(op_id, params, game_data, texts, record, static_cast<int>(commands.size()),
                                     ai.COLOR, if_context);
             if_context = command.get_current_if_type();
-            commands.append(command);
+            commands.append(std::move(command));
             p += 1 + entry->size;
         }
         script.ai_data.append(commands);
@@ -567,30 +567,35 @@ QByteArray MonsterAnalyser::build_info_stat_section() const
     const AIData& ai = layout();
     const InfoStat& info = info_stat_data;
     QByteArray out;
-    auto put_byte = [&](qint64 value, const QString& field) {
-        out.append(static_cast<char>(AIData::encode_byte(value, field)));
+    // The field name is only spelled out for a value that does not fit.
+    auto put_byte = [&](qint64 value, auto field) {
+        out.append(static_cast<char>(value >= 0 && value <= 255 ? value : AIData::encode_byte(value, field())));
     };
-    auto put_u16 = [&](qint64 value, const QString& field) {
-        bytesio::append_le(out, AIData::encode_u16(value, field), 2);
+    auto put_u16 = [&](qint64 value, auto field) {
+        bytesio::append_le(out, static_cast<uint64_t>(value >= 0 && value <= 0xFFFF ? value : AIData::encode_u16(value, field())), 2);
+    };
+    auto named = [](const QString& name) { return [name] { return name; }; };
+    auto item = [](const QString& name, qsizetype i, const char* member = "") {
+        return [name, i, member] { return field_item(name, i) + QLatin1String(member); };
     };
     auto put_bytes = [&](const QList<int>& values, const FieldDescriptor& d) {
         check_count(values, d.size, d.name);
         for (qsizetype i = 0; i < values.size(); ++i)
-            put_byte(values[i], field_item(d.name, i));
+            put_byte(values[i], item(d.name, i));
     };
     auto put_abilities = [&](const QList<AbilityEntry>& entries, const FieldDescriptor& d) {
         check_count(entries, d.size / 4, d.name);
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            put_byte(entries[i].type, field_item(d.name, i) + QStringLiteral(".type"));
-            put_byte(entries[i].animation, field_item(d.name, i) + QStringLiteral(".animation"));
-            put_u16(entries[i].id, field_item(d.name, i) + QStringLiteral(".id"));
+            put_byte(entries[i].type, item(d.name, i, ".type"));
+            put_byte(entries[i].animation, item(d.name, i, ".animation"));
+            put_u16(entries[i].id, item(d.name, i, ".id"));
         }
     };
     auto put_pairs = [&](const QList<DrawEntry>& entries, const FieldDescriptor& d) {
         check_count(entries, d.size / 2, d.name);
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            put_byte(entries[i].ID, field_item(d.name, i) + QStringLiteral(".ID"));
-            put_byte(entries[i].value, field_item(d.name, i) + QStringLiteral(".value"));
+            put_byte(entries[i].ID, item(d.name, i, ".ID"));
+            put_byte(entries[i].value, item(d.name, i, ".value"));
         }
     };
     auto put_flags = [&](const ByteFlags& flags, const FieldDescriptor& d) {
@@ -619,16 +624,16 @@ QByteArray MonsterAnalyser::build_info_stat_section() const
     put_abilities(info.abilities_low, ai.ABILITIES_LOW_DATA);
     put_abilities(info.abilities_med, ai.ABILITIES_MED_DATA);
     put_abilities(info.abilities_high, ai.ABILITIES_HIGH_DATA);
-    put_byte(info.med_lvl, ai.MED_LVL_DATA.name);
-    put_byte(info.high_lvl, ai.HIGH_LVL_DATA.name);
+    put_byte(info.med_lvl, named(ai.MED_LVL_DATA.name));
+    put_byte(info.high_lvl, named(ai.HIGH_LVL_DATA.name));
     put_flags(info.byte_flag_0, ai.BYTE_FLAG_0_DATA);
     put_flags(info.byte_flag_1, ai.BYTE_FLAG_1_DATA);
     put_bytes(info.card, ai.CARD_DATA);
     put_bytes(info.devour, ai.DEVOUR_DATA);
     put_flags(info.byte_flag_2, ai.BYTE_FLAG_2_DATA);
     put_flags(info.byte_flag_3, ai.BYTE_FLAG_3_DATA);
-    put_u16(info.extra_xp, ai.EXTRA_XP_DATA.name);
-    put_u16(info.xp, ai.XP_DATA.name);
+    put_u16(info.extra_xp, named(ai.EXTRA_XP_DATA.name));
+    put_u16(info.xp, named(ai.XP_DATA.name));
     put_pairs(info.low_lvl_mag, ai.LOW_LVL_MAG_DATA);
     put_pairs(info.med_lvl_mag, ai.MED_LVL_MAG_DATA);
     put_pairs(info.high_lvl_mag, ai.HIGH_LVL_MAG_DATA);
@@ -640,11 +645,11 @@ QByteArray MonsterAnalyser::build_info_stat_section() const
     put_pairs(info.high_lvl_drop, ai.HIGH_LVL_DROP_DATA);
     put_rate(info.mug_rate, ai.MUG_RATE_DATA);
     put_rate(info.drop_rate, ai.DROP_RATE_DATA);
-    put_byte(info.padding, ai.PADDING_DATA.name);
-    put_byte(info.ap, ai.AP_DATA.name);
+    put_byte(info.padding, named(ai.PADDING_DATA.name));
+    put_byte(info.ap, named(ai.AP_DATA.name));
     check_count(info.renzokuken, ai.RENZOKUKEN_DATA.size / 2, ai.RENZOKUKEN_DATA.name);
     for (qsizetype i = 0; i < info.renzokuken.size(); ++i)
-        put_u16(info.renzokuken[i], field_item(ai.RENZOKUKEN_DATA.name, i));
+        put_u16(info.renzokuken[i], item(ai.RENZOKUKEN_DATA.name, i));
     check_count(info.elem_def, ai.ELEM_DEF_DATA.size, ai.ELEM_DEF_DATA.name);
     for (qsizetype i = 0; i < info.elem_def.size(); ++i)
         out.append(static_cast<char>(AIData::encode_elem_def(info.elem_def[i], field_item(ai.ELEM_DEF_DATA.name, i))));
@@ -671,11 +676,19 @@ QByteArray MonsterAnalyser::build_battle_script_section() const
         const CommandList& list = script.ai_data[j];
         QByteArray block;
         for (qsizetype k = 0; k < list.size(); ++k) {
-            const QString field = QStringLiteral("ai_data[%1][%2]").arg(j).arg(k);
-            block.append(static_cast<char>(AIData::encode_byte(list[k].get_id(), field + QStringLiteral(" op id"))));
+            // Field names are only spelled out for a value that does not fit: a block holds many bytes.
+            auto put = [&](int value, qsizetype param) {
+                if (value < 0 || value > 255) {
+                    const QString field = QStringLiteral("ai_data[%1][%2]").arg(j).arg(k);
+                    AIData::encode_byte(value, param < 0 ? field + QStringLiteral(" op id")
+                                                         : field_item(field + QStringLiteral(" param"), param));
+                }
+                block.append(static_cast<char>(value));
+            };
+            put(list[k].get_id(), -1);
             const QList<int>& params = list[k].get_op_code();
             for (qsizetype b = 0; b < params.size(); ++b)
-                block.append(static_cast<char>(AIData::encode_byte(params[b], field_item(field + QStringLiteral(" param"), b))));
+                put(params[b], b);
         }
         bytesio::append_le(ai_table, static_cast<uint64_t>(running), 4, QStringLiteral("AI code offset"));
         running += block.size();

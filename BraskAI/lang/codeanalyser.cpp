@@ -1,0 +1,578 @@
+#include "codeanalyser.h"
+
+#include "aiopcodetable.h"
+#include "codepostprocessing.h"
+#include "codepreprocessing.h"
+#include "daterrors.h"
+#include "gamedata.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+constexpr int OP_IF = 2;
+constexpr int OP_JUMP = 35;
+constexpr int OP_ELEMENT = 45;
+constexpr int JUMP_SIZE = 3;
+constexpr int IF_SLOT_COUNT = 7;
+// The element command stores 900 minus the value shown.
+constexpr int ELEMENT_BASE = 900;
+
+const QString COMMENT = QStringLiteral("//");
+const QString NBSP = QStringLiteral("&nbsp;");
+const QString BR = QStringLiteral("<br/>");
+
+QString without_spaces(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1Char(' '));
+    return out;
+}
+
+QString without_blanks(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1Char(' '));
+    out.remove(QLatin1Char('\t'));
+    return out;
+}
+
+// The part of a line before its first "//".
+QString code_part(const QString& line)
+{
+    const qsizetype comment = line.indexOf(COMMENT);
+    return comment < 0 ? line : line.left(comment);
+}
+
+// The function name of a line: its code part up to the first ":", blanks removed; empty when the
+// code part has no ":".
+QString func_name_of(const QString& line)
+{
+    const QString code = code_part(line);
+    const qsizetype colon = code.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : without_blanks(code.left(colon));
+}
+
+bool is_brace_line(const QString& line, QChar brace)
+{
+    const QString compact = without_spaces(line);
+    return compact.size() == 1 && compact[0] == brace;
+}
+
+const AIOpEntry& required_entry(const AIOpcodeTable& table, int op_code)
+{
+    const AIOpEntry* entry = table.find_op(op_code);
+    if (!entry)
+        throw LookupError(QStringLiteral("The AI opcode table has no entry for op code %1").arg(op_code));
+    return *entry;
+}
+
+int parse_int_param(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ParamConversionError(what, text);
+    return value;
+}
+
+QString wrong_param_count(qsizetype count, const AIOpEntry& entry)
+{
+    return QStringLiteral("When analysing command, wrong size of parameter (%1 instead of %2) with op id unexpected %3")
+        .arg(count)
+        .arg(entry.size)
+        .arg(entry.op_code);
+}
+
+// The seven parameter slots of an if head from its bracketed values (the jump distance last).
+QStringList if_slots(const AIOpcodeTable& table, QStringList params, const AIOpEntry& entry)
+{
+    if (params.size() == 4 && table.find_var_op_code(params[0]))
+        params.insert(0, QString::number(*table.find_var_op_code(params[0])));
+    if (params.isEmpty())
+        throw ParamCountError(wrong_param_count(params.size(), entry));
+
+    int subject_id = 0;
+    if (const std::optional<int> var = table.find_var_op_code(params[0]))
+        subject_id = *var;
+    else
+        subject_id = parse_int_param(params[0], QStringLiteral("if_subject"));
+
+    // Subjects above 20 are variables: a number compared with a number.
+    AIIfSubject subject;
+    if (subject_id <= 20) {
+        const AIIfSubject* found = table.find_subject(subject_id);
+        if (!found)
+            throw ParamConversionError(QStringLiteral("if_subject"), params[0]);
+        subject = *found;
+    } else {
+        subject.subject_id = subject_id;
+        subject.short_text = QStringLiteral("VAR Subject");
+        subject.left_text = QStringLiteral("{}");
+        subject.right_text = QStringLiteral("{}");
+        subject.complexity = QStringLiteral("simple");
+        subject.param_left_type = QStringLiteral("const");
+        subject.param_right_type = QStringLiteral("int");
+        subject.param_list = {200};
+    }
+
+    // Operands that the text does not show are put back in their slots.
+    const QString placeholder = QStringLiteral("{}");
+    const bool alive_right = subject.param_left_type == QLatin1String("int_right")
+        && subject.param_right_type == QLatin1String("alive");
+    QString remembered_left;
+    if (!subject.left_text.contains(placeholder)) {
+        if (subject.param_left_type == QLatin1String("const"))
+            params.insert(1, QString::number(subject.param(0)));
+        else if (subject.param_left_type.isEmpty())
+            params.insert(1, QStringLiteral("0"));
+        else if (subject.param_left_type != QLatin1String("subject10"))
+            throw LineError(QStringLiteral("Unexpected param_left_type for analyse line: ") + subject.param_left_type);
+    } else if (alive_right && params.size() > 1) {
+        remembered_left = params[1];
+    }
+    if (subject.right_text != placeholder && !subject.right_text.isEmpty()) {
+        if (subject.param_right_type == QLatin1String("const"))
+            params.insert(qMin<qsizetype>(3, params.size()), QString::number(subject.param(1)));
+        else if (alive_right)
+            params.insert(qMin<qsizetype>(3, params.size()), remembered_left);
+        else
+            throw LineError(QStringLiteral("Unexpected param_right_type for analyse line: ") + subject.param_right_type);
+    }
+
+    // Subject, left, comparator, right and the jump distance: any other count would take a wrong
+    // value for the distance.
+    if (params.size() != 5)
+        throw ParamCountError(wrong_param_count(params.size(), entry));
+    const int jump = parse_int_param(params[4], QStringLiteral("int"));
+    if (jump < 0 || jump > 0xFFFF)
+        throw LineError(QStringLiteral("If block too long: jump of %1 bytes does not fit 16 bits").arg(jump));
+    return {QString::number(subject_id), params[1], params[2], params[3], QStringLiteral("0"),
+            QString::number(jump & 0xFF), QString::number(jump >> 8)};
+}
+
+QStringList jump_slots(const QStringList& params)
+{
+    if (params.isEmpty())
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    const int value = parse_int_param(params[0], QStringLiteral("int"));
+    if (value < -0x8000 || value > 0x7FFF)
+        throw LineError(QStringLiteral("Jump of <b>%1</b> bytes does not fit a signed 16-bit distance").arg(value));
+    const int stored = CommandAnalyser::twos_complement_opposite_16bit(value);
+    return {QString::number(stored & 0xFF), QString::number(stored >> 8)};
+}
+
+QStringList element_slots(const QStringList& params)
+{
+    const int value = parse_int_param(params[1], QStringLiteral("int"));
+    const int stored = ELEMENT_BASE - value;
+    if (stored < 0 || stored > 0xFFFF)
+        throw LineError(QStringLiteral("Element value <b>%1</b> out of range: it must be between %2 and %3")
+                            .arg(value)
+                            .arg(ELEMENT_BASE - 0xFFFF)
+                            .arg(ELEMENT_BASE));
+    return {params[0], QString::number(stored % 256), QString::number(stored / 256)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CodeLine
+
+CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index)
+{
+    const qsizetype comment_pos = line.indexOf(COMMENT);
+    const QString code = comment_pos < 0 ? line : line.left(comment_pos);
+    const QString comment = comment_pos < 0 ? QString() : line.mid(comment_pos + COMMENT.size());
+
+    const QString compact = without_blanks(code);
+    if (compact == QLatin1String("{") || compact == QLatin1String("}"))
+        throw LineUnexpectedCharaError(QStringLiteral("{{ or }}"), compact);
+    if (compact.isEmpty()) {
+        EmptyLineError error;
+        return;
+    }
+
+    const qsizetype colon = code.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        throw LineError(QStringLiteral("Missing <b>:</b> after the function name in line: <b>") + line.trimmed()
+                        + QStringLiteral("</b>"));
+    const QString func_name = without_blanks(code.left(colon));
+
+    static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]*)\\]"));
+    QStringList params;
+    for (const QRegularExpressionMatch& match : bracketed.globalMatch(code.mid(colon + 1)))
+        params.append(match.captured(1));
+
+    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
+    const AIOpEntry* entry = table->find_func_name(func_name);
+    if (!entry) {
+        FuncNameNotFound error(func_name);
+        if (table->op_entries().isEmpty())
+            throw LookupError(QStringLiteral("The AI opcode table is empty"));
+        entry = &table->op_entries().first();
+    }
+
+    QStringList param_slots;
+    if (params.size() == entry->size) {
+        param_slots = QStringList(entry->size, QString());
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const int position = entry->param_index.value(i, int(i));
+            if (position < 0 || position >= entry->size)
+                throw ParamCountError(wrong_param_count(params.size(), *entry));
+            param_slots[position] = params[i];
+        }
+    } else if (entry->op_code == OP_IF && entry->size == IF_SLOT_COUNT) {
+        param_slots = if_slots(*table, params, *entry);
+    } else if (entry->op_code == OP_JUMP && params.size() <= 1) {
+        param_slots = jump_slots(params);
+    } else if (entry->op_code == OP_ELEMENT && params.size() == 2) {
+        param_slots = element_slots(params);
+    } else {
+        throw ParamCountError(wrong_param_count(params.size(), *entry));
+    }
+
+    m_command = CommandAnalyser::from_text(entry->op_code, param_slots, game_data, monster.battle_text,
+                                           monster.info_stat_data, line_index, CommandAnalyser::DEFAULT_COLOR,
+                                           CurrentIfType::NONE, comment);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+namespace {
+
+int size_of(const CodeCommandList& commands)
+{
+    int size = 0;
+    for (const CommandAnalyser& command : commands)
+        size += command.get_size();
+    return size;
+}
+
+// A head line with "[size]" added to its code part, before any comment.
+QString with_size(const QString& head, int size)
+{
+    const qsizetype comment = head.indexOf(COMMENT);
+    const QString bracket = CommandAnalyser::PARAM_CHAR_LEFT + QString::number(size) + CommandAnalyser::PARAM_CHAR_RIGHT;
+    if (comment < 0)
+        return head + bracket;
+    return head.left(comment) + bracket + head.mid(comment);
+}
+
+void check_block(const QStringList& section_lines, const QString& following, const QString& ending)
+{
+    if (section_lines.size() < 2)
+        throw BracketError(QStringLiteral("Probably missing bracket"));
+    if (!is_brace_line(section_lines[1], QLatin1Char('{')))
+        throw BracketError(following + QStringLiteral("<b>") + section_lines[1] + QStringLiteral("</b>"));
+    if (section_lines.size() < 3 || !is_brace_line(section_lines.last(), QLatin1Char('}')))
+        throw BracketError(ending + section_lines.last());
+}
+
+} // namespace
+
+CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& monster,
+                             const QStringList& section_lines, int line_index, const QString& next_line)
+    : m_nb_line(int(section_lines.size()))
+{
+    check_block(section_lines, QStringLiteral("Not a bracket following if: "), QStringLiteral("Not a bracket ending if: "));
+    const QString if_name = CodeAnalyser::if_func_name(game_data);
+    const QString jump_name = CodeAnalyser::jump_func_name(game_data);
+    const QString& head = section_lines.first();
+    if (!CodeAnalyseTool::is_if_head(head, if_name))
+        throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head + QStringLiteral("</b>"));
+
+    CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3), if_name,
+                                                         jump_name, game_data, monster);
+    // A jump command on the next line (an else head or a plain jump) ends the block; otherwise the
+    // block gets its own closing jump of distance 0.
+    const bool connected = func_name_of(next_line) == jump_name;
+    if (!connected)
+        body.append(CommandAnalyser(OP_JUMP, {0, 0}, game_data, monster.battle_text, monster.info_stat_data,
+                                    line_index));
+    m_size = size_of(body) + (connected ? JUMP_SIZE : 0);
+
+    const CodeLine head_line(game_data, monster, with_size(head, m_size), line_index);
+    if (head_line.get_command())
+        m_commands.append(*head_line.get_command());
+    m_commands.append(body);
+}
+
+CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterData& monster,
+                                 const QStringList& section_lines, int line_index)
+    : m_nb_line(int(section_lines.size()))
+{
+    check_block(section_lines, QStringLiteral("Not a bracket following else: "),
+                QStringLiteral("Not a bracket ending else: "));
+    const QString if_name = CodeAnalyser::if_func_name(game_data);
+    const QString jump_name = CodeAnalyser::jump_func_name(game_data);
+    const QString& head = section_lines.first();
+    if (func_name_of(head) != jump_name)
+        throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head + QStringLiteral("</b>"));
+
+    const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
+                                                               if_name, jump_name, game_data, monster);
+    m_size = size_of(body);
+
+    const CodeLine head_line(game_data, monster, with_size(head, m_size), line_index);
+    if (head_line.get_command())
+        m_commands.append(*head_line.get_command());
+    m_commands.append(body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CodeAnalyseTool
+
+bool CodeAnalyseTool::is_if_head(const QString& line, const QString& if_name)
+{
+    return !if_name.isEmpty() && func_name_of(line) == if_name;
+}
+
+bool CodeAnalyseTool::is_else_head(const QString& line, const QString& else_name)
+{
+    return !else_name.isEmpty() && func_name_of(line) == else_name
+        && code_part(line).toUpper().contains(CodeAnalyser::ELSE_TEXT);
+}
+
+CodeAnalyseTool::SearchResult CodeAnalyseTool::searching_if(const QStringList& lines, const QString& if_name,
+                                                            const QString& else_name)
+{
+    SearchResult result;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (is_if_head(lines[i], if_name))
+            result.kind = SectionKind::IF;
+        else if (is_else_head(lines[i], else_name))
+            result.kind = SectionKind::ELSE;
+        else
+            continue;
+        result.head = i;
+        int depth = 0;
+        for (int j = i + 1; j < lines.size(); ++j) {
+            if (is_brace_line(lines[j], QLatin1Char('{')))
+                ++depth;
+            else if (is_brace_line(lines[j], QLatin1Char('}')))
+                --depth;
+            if (depth == 0) {
+                result.end = j;
+                break;
+            }
+        }
+        break;
+    }
+    return result;
+}
+
+CodeCommandList CodeAnalyseTool::analyse_lines(const QStringList& lines, const GameData& game_data,
+                                               const CodeMonsterData& monster)
+{
+    CodeCommandList commands;
+    for (int i = 0; i < lines.size(); ++i) {
+        const CodeLine line(game_data, monster, lines[i], i);
+        if (line.get_command())
+            commands.append(*line.get_command());
+    }
+    return commands;
+}
+
+CodeCommandList CodeAnalyseTool::analyse_loop(const QStringList& lines, const QString& if_name,
+                                              const QString& else_name, const GameData& game_data,
+                                              const CodeMonsterData& monster)
+{
+    CodeCommandList commands;
+    // Every pass that finds a head consumes at least the head and the line after it, so the start
+    // moves forward each time.
+    qsizetype start = 0;
+    while (true) {
+        const RoundResult round = analyse_one_round(lines.mid(start), if_name, else_name, game_data, monster);
+        commands.append(round.commands);
+        start += round.last_consumed + 1;
+        if (round.head == -1 || start >= lines.size())
+            break;
+    }
+    return commands;
+}
+
+CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringList& lines, const QString& if_name,
+                                                                const QString& else_name, const GameData& game_data,
+                                                                const CodeMonsterData& monster)
+{
+    RoundResult round;
+    const SearchResult found = searching_if(lines, if_name, else_name);
+    round.head = found.head;
+    if (found.head == -1) {
+        round.commands = analyse_lines(lines, game_data, monster);
+        round.last_consumed = int(lines.size()) - 1;
+        return round;
+    }
+    round.commands = analyse_lines(lines.mid(0, found.head), game_data, monster);
+    if (found.end == -1)
+        throw BracketError(QStringLiteral("Probably missing bracket"));
+
+    const QStringList section = lines.mid(found.head, found.end - found.head + 1);
+    if (found.kind == SectionKind::IF) {
+        const QString next_line = found.end + 1 < lines.size() ? lines[found.end + 1] : QString();
+        round.commands.append(CodeIfSection(game_data, monster, section, found.head, next_line).get_command());
+    } else {
+        round.commands.append(CodeElseSection(game_data, monster, section, found.head).get_command());
+    }
+    round.last_consumed = found.end;
+    return round;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CodeAnalyser
+
+CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines)
+    : m_game_data(game_data), m_monster(monster)
+{
+    analyse_code(lines);
+}
+
+void CodeAnalyser::analyse_code(const QStringList& lines)
+{
+    m_commands = CodeAnalyseTool::analyse_loop(lines, if_func_name(m_game_data), jump_func_name(m_game_data),
+                                               m_game_data, m_monster);
+    for (int i = 0; i < m_commands.size(); ++i)
+        m_commands[i].line_index = i;
+    // Decode again in order: an if on the last command type names the last attack's id for the
+    // ifs after it.
+    CurrentIfType if_context = CurrentIfType::NONE;
+    for (CommandAnalyser& command : m_commands)
+        if_context = command.compute_op_data(if_context);
+}
+
+QStringList CodeAnalyser::split_lines(const QString& text)
+{
+    static const QRegularExpression line_break(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{0b}\\x{0c}\\x{1c}\\x{1d}\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
+    QStringList lines = text.split(line_break);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& game_data,
+                                                              const CodeMonsterData& monster,
+                                                              const QString& code_text)
+{
+    const QString unfolded = CodePreprocessing::transform_all_elseif_blocks(code_text);
+    return CodeAnalyser(game_data, monster, split_lines(unfolded)).get_command();
+}
+
+QString CodeAnalyser::if_func_name(const GameData& game_data)
+{
+    return required_entry(*AIOpcodeTable::for_game_data(game_data), OP_IF).func_name;
+}
+
+QString CodeAnalyser::jump_func_name(const GameData& game_data)
+{
+    return required_entry(*AIOpcodeTable::for_game_data(game_data), OP_JUMP).func_name;
+}
+
+QString CodeAnalyser::set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list)
+{
+    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
+    const QString if_name = required_entry(*table, OP_IF).func_name;
+    const QString jump_name = required_entry(*table, OP_JUMP).func_name;
+    const QString separator = QStringLiteral(": ");
+    const QString open = QStringLiteral("{");
+    const QString close = QStringLiteral("}");
+
+    // Bytes left before each open block ends. A block closes when its counter reaches exactly 0;
+    // one that passes 0 never closes.
+    QList<int> open_ifs;
+    QList<int> open_elses;
+    QStringList lines;
+    // Where the last hidden closing jump would have been written, -1 when the last command was no
+    // such jump. The compiler takes a jump line right after an if block as the block's end; a
+    // hidden jump directly followed by one is therefore written as an empty else block.
+    qsizetype hidden_jump_at = -1;
+    for (const CommandAnalyser& command : command_list) {
+        const int size = command.get_size();
+        bool after_if_block = false;
+        for (qsizetype i = 0; i < open_ifs.size();) {
+            open_ifs[i] -= size;
+            if (open_ifs[i] == 0) {
+                lines.append(close);
+                open_ifs.removeAt(i);
+                after_if_block = true;
+            } else {
+                ++i;
+            }
+        }
+        for (qsizetype i = 0; i < open_elses.size();) {
+            if (open_elses[i] == 0) {
+                lines.append(close);
+                open_elses.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+
+        if (hidden_jump_at >= 0 && hidden_jump_at == lines.size() && command.get_id() == OP_JUMP)
+            lines << jump_name + separator + ELSE_TEXT << open << close;
+        hidden_jump_at = -1;
+
+        // Head comments are written after the head, so they come back with the head's command.
+        const QString comment = command.get_comment().isEmpty() ? QString() : COMMENT + command.get_comment();
+        bool pushed_else = false;
+        if (command.get_id() == OP_IF) {
+            const QList<int>& bytes = command.get_op_code();
+            open_ifs.append(bytes.value(5) + 256 * bytes.value(6));
+            QString text = command.get_text(false, false, true, true, false);
+            const qsizetype bar = text.indexOf(QLatin1Char('|'));
+            if (bar >= 0)
+                text.truncate(bar);
+            lines.append(if_name + separator + text + comment);
+            lines.append(open);
+        } else if (command.get_id() == OP_JUMP) {
+            const QList<int>& bytes = command.get_op_code();
+            const int distance = bytes.value(0) + 256 * bytes.value(1);
+            if (distance & 0x8000) {
+                lines.append(jump_name + separator + command.get_text(false, false, true, true));
+            } else if (distance == 0 && after_if_block && comment.isEmpty()) {
+                // The closing jump of the block just ended: the compiler adds it back.
+                hidden_jump_at = lines.size();
+            } else {
+                open_elses.append(distance);
+                pushed_else = true;
+                lines.append(jump_name + separator + ELSE_TEXT + comment);
+                lines.append(open);
+            }
+        } else {
+            const AIOpEntry* entry = table->find_op(command.get_id());
+            if (!entry)
+                entry = table->find_op(255);
+            const QString name = entry ? entry->func_name : QString();
+            lines.append(name + separator + command.get_text(false, false, true, true));
+        }
+
+        for (qsizetype i = 0; i < open_elses.size() - (pushed_else ? 1 : 0); ++i)
+            open_elses[i] -= size;
+    }
+    for (const int remaining : open_elses)
+        if (remaining == 0)
+            lines.append(close);
+
+    compute_indent_bracket(lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + BR;
+    return CodePostprocessing::format_c_style_indentation(CodePostprocessing::postprocessing_code_txt(text));
+}
+
+QStringList& CodeAnalyser::compute_indent_bracket(QStringList& lines)
+{
+    int level = 0;
+    for (QString& line : lines) {
+        const QString compact = without_spaces(line);
+        if (compact == QLatin1String("}"))
+            level = qMax(0, level - 1);
+        line.prepend(NBSP.repeated(4 * level));
+        if (compact == QLatin1String("{"))
+            ++level;
+    }
+    return lines;
+}

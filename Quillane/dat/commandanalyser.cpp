@@ -775,8 +775,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
                 right_value = num(r);
             }
         } else {
-            quillane_log(QStringLiteral("Unexpected right_param_type: ")
-                         + (right_type == QLatin1String("complex") ? right_type : QString()));
+            quillane_log(QStringLiteral("Unexpected right_param_type: ") + right_type);
             right_value = num(r);
         }
     }

@@ -88,10 +88,11 @@ QString wrong_param_count(qsizetype count, const AIOpEntry& entry)
 // The seven parameter slots of an if head from its bracketed values (the jump distance last).
 QStringList if_slots(const AIOpcodeTable& table, QStringList params, const AIOpEntry& entry)
 {
+    const qsizetype given = params.size();
     if (params.size() == 4 && table.find_var_op_code(params[0]))
         params.insert(0, QString::number(*table.find_var_op_code(params[0])));
     if (params.isEmpty())
-        throw ParamCountError(wrong_param_count(params.size(), entry));
+        throw ParamCountError(wrong_param_count(0, entry));
 
     int subject_id = 0;
     if (const std::optional<int> var = table.find_var_op_code(params[0]))
@@ -143,8 +144,16 @@ QStringList if_slots(const AIOpcodeTable& table, QStringList params, const AIOpE
 
     // Subject, left, comparator, right and the jump distance: any other count would take a wrong
     // value for the distance.
-    if (params.size() != 5)
-        throw ParamCountError(wrong_param_count(params.size(), entry));
+    // The counts in the message are those of the values shown on the line (the appended distance
+    // left out), which is what the user can correct.
+    if (params.size() != 5) {
+        const qsizetype inserted = params.size() - given;
+        throw ParamCountError(QStringLiteral("When analysing command, wrong size of parameter (%1 instead of %2) "
+                                             "with op id unexpected %3")
+                                  .arg(given - 1)
+                                  .arg(4 - inserted)
+                                  .arg(entry.op_code));
+    }
     const int jump = parse_int_param(params[4], QStringLiteral("int"));
     if (jump < 0 || jump > 0xFFFF)
         throw LineError(QStringLiteral("If block too long: jump of %1 bytes does not fit 16 bits").arg(jump));
@@ -215,7 +224,11 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
     }
 
     QStringList param_slots;
-    if (params.size() == entry->size) {
+    if (entry->op_code == OP_IF && entry->size == IF_SLOT_COUNT) {
+        // Always from the shown values and the appended distance: seven bracketed values would
+        // otherwise be taken as raw slots, the distance landing in the wrong one.
+        param_slots = if_slots(*table, params, *entry);
+    } else if (params.size() == entry->size) {
         param_slots = QStringList(entry->size, QString());
         for (qsizetype i = 0; i < params.size(); ++i) {
             const int position = entry->param_index.value(i, int(i));
@@ -223,8 +236,6 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
                 throw ParamCountError(wrong_param_count(params.size(), *entry));
             param_slots[position] = params[i];
         }
-    } else if (entry->op_code == OP_IF && entry->size == IF_SLOT_COUNT) {
-        param_slots = if_slots(*table, params, *entry);
     } else if (entry->op_code == OP_JUMP && params.size() <= 1) {
         param_slots = jump_slots(params);
     } else if (entry->op_code == OP_ELEMENT && params.size() == 2) {
@@ -311,6 +322,10 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
     const QString& head = section_lines.first();
     if (func_name_of(head) != jump_name)
         throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head + QStringLiteral("</b>"));
+
+    // The distance is the block's size: a value written on the head would take its place.
+    if (code_part(head).contains(CommandAnalyser::PARAM_CHAR_LEFT))
+        throw LineError(QStringLiteral("An else head takes no value: <b>") + head + QStringLiteral("</b>"));
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
                                                                if_name, jump_name, game_data, monster);

@@ -28,6 +28,7 @@ private slots:
     void render_then_compile_gives_back_the_bytes_data();
     void render_then_compile_gives_back_the_bytes();
     void random_sections_round_trip();
+    void malformed_text_ends_in_a_result_or_an_error();
 
 private:
     CodeCommandList compile_text(const QString& text) const;
@@ -251,7 +252,14 @@ void CodeAnalyserTest::errors_data()
                                             "id unexpected 5";
     QTest::newRow("if with a parameter too many")
         << QString(IF_HEAD + " [1]\n{\n}") << "ParamCountError"
-        << "When analysing command, wrong size of parameter (6 instead of 7) with op id unexpected 2";
+        << "When analysing command, wrong size of parameter (5 instead of 4) with op id unexpected 2";
+    QTest::newRow("if head with raw slots")
+        << QString("if: [2] [2] [==] [0] [0] [5]\n{\n}") << "ParamCountError"
+        << "When analysing command, wrong size of parameter (6 instead of 4) with op id unexpected 2";
+    QTest::newRow("const subject with its hidden value written") << QString("if: [17] [200] [==] [204]\n{\n}")
+        << "ParamCountError" << "When analysing command, wrong size of parameter (4 instead of 2) with op id unexpected 2";
+    QTest::newRow("else head with a value") << QString("jump: ELSE [3]\n{\n}") << "LineError"
+                                            << "An else head takes no value: <b>jump: ELSE [3]</b>";
     QTest::newRow("unknown comparator") << lines({"if: [2] [2] [=<] [0]", "{", "}"}) << "ComparatorError"
                                         << "Unexpected comparator: =<";
     QTest::newRow("element value above 900") << QString("elemDmgMod: [%1] [901]")
@@ -491,6 +499,30 @@ void CodeAnalyserTest::random_sections_round_trip()
     }
     QVERIFY(else_ifs > 10);
     QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+}
+
+void CodeAnalyserTest::malformed_text_ends_in_a_result_or_an_error()
+{
+    // Random runs of heads, braces and commands: every compilation returns or raises one of our
+    // errors, and never hangs.
+    const QStringList pieces{IF_HEAD, "{", "}", "jump: ELSE", "elseif: [2] [2] [==] [0]", A, "", "jump: [-3]",
+                             "  {", "\t}", "stop:", "// c", "jump:ELSE // {"};
+    QRandomGenerator rng(77);
+    int compiled = 0;
+    for (int round = 0; round < 500; ++round) {
+        QStringList text;
+        const int count = int(rng.bounded(14));
+        for (int i = 0; i < count; ++i)
+            text << pieces[int(rng.bounded(int(pieces.size())))];
+        try {
+            compile_text(lines(text));
+            ++compiled;
+        } catch (const AICodeError&) {
+        } catch (const QuillaneError&) {
+        }
+        AICodeError::clear_errors();
+    }
+    QVERIFY(compiled > 20);
 }
 
 QTEST_MAIN(CodeAnalyserTest)

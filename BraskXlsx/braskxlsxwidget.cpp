@@ -1,13 +1,270 @@
 #include "braskxlsxwidget.h"
 
+#include "braskxlsxmanager.h"
+#include "progressobserver.h"
+#include "quillanelog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
-BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder)
+namespace {
+
+// The run stays on the GUI thread: the dialog shows the file being processed and the window is
+// repainted between files; the dialog is window-modal so the form can't be used meanwhile.
+class DialogProgress : public ProgressObserver {
+public:
+    DialogProgress(QWidget* parent, const QString& title) : m_dialog(title, QStringLiteral("Cancel"), 0, 1, parent)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("Brask-XLSX"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_title = title;
+    }
+    void set_maximum(int maximum) override
+    {
+        m_dialog.setMaximum(std::max(maximum, 1));
+        m_dialog.setValue(0);
+        QApplication::processEvents();
+    }
+    void set_value(int value, const QString& label) override
+    {
+        m_dialog.setLabelText(label.isEmpty() ? m_title : m_title + QStringLiteral("\n") + label);
+        m_dialog.setValue(std::min(value, m_dialog.maximum()));
+        QApplication::processEvents();
+    }
+    bool cancelled() const override { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog m_dialog;
+    QString m_title;
+};
+
+QLabel* rich_label(const QString& text, QWidget* parent)
 {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+QPushButton* icon_button(const QString& icon_file, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setIcon(QIcon(icon_file));
+    button->setIconSize(QSize(30, 30));
+    button->setFixedSize(40, 40);
+    return button;
+}
+
+QHBoxLayout* centred(std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QHBoxLayout;
+    layout->addStretch(1);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return layout;
+}
+
+} // namespace
+
+BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
+    : QWidget(parent),
+      m_icon_path(icon_path),
+      m_game_data_folder(game_data_folder),
+      m_manager(std::make_unique<BraskXlsxManager>(game_data_folder))
+{
+    const QDir icons(icon_path);
+    m_window_icon = QIcon(icons.filePath(QStringLiteral("icon.ico")));
+    setWindowTitle(QStringLiteral("Brask-XLSX"));
+    setWindowIcon(m_window_icon);
+
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("BraskXlsx (Stat editor)\nThis editor is not available yet."), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    layout->addWidget(rich_label(
+        QStringLiteral("This tool process is pretty simple<br/>First you extract c0mxxx.dat files (with ostrik for "
+                       "example)<br/>With this, you'll transform those .dat in a xlsx file<br/>Then you can edit this "
+                       "xlsx file with either Excel (recommended) or libreOffice<br/>Once you have finished editing "
+                       "the xlsx file, you save it<br/>and you can then patch c0mxxx.dat files with the xlsx you "
+                       "have<br/><br/>"),
+        this));
+    layout->addWidget(rich_label(
+        QStringLiteral("<u>Step 1:</u> Choose which process you want:<ul><li><b>Dat -> Xlsx</b> to transform your "
+                       "c0mxxx.dat files to a xlsx file</li><li><b>Xlsx -> Dat</b> to patch your c0mxxx.dat files "
+                       "with a xlsx file</li></ul>"),
+        this));
+    m_work_option = new QComboBox(this);
+    m_work_option->addItems(WORK_OPTION);
+    m_work_option->setCurrentIndex(0);
+    connect(m_work_option, &QComboBox::activated, this, &BraskXlsxWidget::apply_work_option);
+    layout->addLayout(centred({m_work_option}));
+
+    layout->addWidget(rich_label(QStringLiteral("<u>Step 2:</u> Open dat file that will either be read or patched"), this));
+    m_dat_button = icon_button(icons.filePath(QStringLiteral("folder.png")), this);
+    connect(m_dat_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_dat_files);
+    m_dat_done = new QLabel(QStringLiteral("Done"), this);
+    m_dat_done->hide();
+    layout->addLayout(centred({m_dat_button, m_dat_done}));
+
+    layout->addWidget(rich_label(QStringLiteral("<u>Step 3:</u> Open xlsx file that will either be read or created"), this));
+    m_xlsx_save_button = icon_button(icons.filePath(QStringLiteral("csv_save.png")), this);
+    m_xlsx_load_button = icon_button(icons.filePath(QStringLiteral("csv_upload.png")), this);
+    connect(m_xlsx_save_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
+    connect(m_xlsx_load_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
+    m_xlsx_done = new QLabel(QStringLiteral("Done"), this);
+    m_xlsx_done->hide();
+    layout->addLayout(centred({m_xlsx_save_button, m_xlsx_load_button, m_xlsx_done}));
+
+    layout->addWidget(rich_label(
+        QStringLiteral("<u>Step 4</u>: Select which monster to work on:<br/>The process can be quite long, so you can "
+                       "choose which monster ID you can to load-1 means all monster (by default)<br/>Useful if you "
+                       "want to write only certain .dat from a big xlsx file with all monsters"),
+        this));
+    m_limit = new QSpinBox(this);
+    m_limit->setRange(-1, 200);
+    m_limit->setValue(-1);
+    m_limit->setFixedSize(50, 30);
+    layout->addLayout(centred({m_limit}));
+
+    layout->addWidget(rich_label(QStringLiteral("<u>Step 5:</u> Just to auto-open xlsx file if you want"), this));
+    m_open_when_finished = new QCheckBox(QStringLiteral("Open xlsx when finish"), this);
+    m_open_when_finished->setChecked(false);
+    layout->addLayout(centred({m_open_when_finished}));
+
+    m_ai_label = rich_label(QStringLiteral("<u>Step 6:</u> You can analyse and write the AI when reading dat "
+                                           "file<br/>Writing back was possible, but deleted as BraskAI super seed "
+                                           "this way.<br/>"),
+                            this);
+    layout->addWidget(m_ai_label);
+    m_analyse_ai = new QCheckBox(QStringLiteral("Analyse IA"), this);
+    m_analyse_ai->setChecked(false);
+    layout->addLayout(centred({m_analyse_ai}));
+
+    layout->addWidget(rich_label(QStringLiteral("<u>Step 7:</u> Launch work !"), this));
+    m_launch = new QPushButton(QStringLiteral("Launch"), this);
+    m_launch->setFixedHeight(60);
+    connect(m_launch, &QPushButton::clicked, this, &BraskXlsxWidget::launch);
+    layout->addWidget(m_launch);
+
+    apply_work_option();
+}
+
+BraskXlsxWidget::~BraskXlsxWidget() = default;
+
+void BraskXlsxWidget::apply_work_option()
+{
+    const bool to_xlsx = m_work_option->currentIndex() == 0;
+    m_xlsx_save_button->setVisible(to_xlsx);
+    m_xlsx_load_button->setVisible(!to_xlsx);
+    m_ai_label->setVisible(to_xlsx);
+    m_analyse_ai->setVisible(to_xlsx);
+}
+
+QStringList BraskXlsxWidget::ask_dat_files()
+{
+    return QFileDialog::getOpenFileNames(this, QStringLiteral("Select dat file"), QDir::currentPath(),
+                                         QStringLiteral("*.dat"));
+}
+
+QString BraskXlsxWidget::ask_xlsx_file(bool for_saving)
+{
+    if (for_saving)
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Select xlsx file"), QString(), QStringLiteral("*.xlsx"));
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Select xlsx file"), QString(), QStringLiteral("*.xlsx"));
+}
+
+void BraskXlsxWidget::show_error(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("BraskXlsx - Error"), text, QMessageBox::Ok, this);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+void BraskXlsxWidget::show_success()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Success"), QStringLiteral("Successful !"),
+                    QMessageBox::Ok, this);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+void BraskXlsxWidget::open_with_desktop(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void BraskXlsxWidget::select_dat_files()
+{
+    m_dat_files = ask_dat_files();
+    if (!m_dat_files.isEmpty())
+        m_dat_done->show();
+}
+
+void BraskXlsxWidget::select_xlsx_file()
+{
+    m_xlsx_file = ask_xlsx_file(m_work_option->currentIndex() == 0);
+    if (!m_xlsx_file.isEmpty())
+        m_xlsx_done->show();
+}
+
+void BraskXlsxWidget::launch()
+{
+    if (m_dat_files.isEmpty()) {
+        show_error(QStringLiteral("Please first select {} file").replace(QLatin1String("{}"), QLatin1String(".dat")));
+        return;
+    }
+    if (m_xlsx_file.isEmpty()) {
+        show_error(QStringLiteral("Please first select {} file").replace(QLatin1String("{}"), QLatin1String(".xlsx")));
+        return;
+    }
+    const int limit = m_limit->value();
+    QStringList files = m_dat_files;
+    if (limit != -1) {
+        QString chosen;
+        for (const QString& path : m_dat_files)
+            if (BraskXlsxManager::monster_number(path) == limit)
+                chosen = path; // the last one wins
+        if (chosen.isEmpty()) {
+            show_error(QStringLiteral("Monster ID %1 not found in .dat file loaded, please either change loaded files "
+                                      "or the monster ID")
+                           .arg(limit));
+            return;
+        }
+        files = QStringList{chosen};
+    }
+
+    m_launch->setEnabled(false);
+    struct Enabler {
+        QPushButton* button;
+        ~Enabler() { button->setEnabled(true); }
+    } enabler{m_launch};
+    bool finished = false;
+    if (m_work_option->currentIndex() == 0) {
+        DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
+        m_manager->create_file(m_xlsx_file);
+        finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
+    } else {
+        DialogProgress progress(this, QStringLiteral("Writing the monster files..."));
+        m_manager->load_file(m_xlsx_file);
+        finished = m_manager->xlsx_to_dat(files, limit, &progress);
+    }
+    if (!finished)
+        return;
+    if (m_open_when_finished->isChecked())
+        open_with_desktop(m_xlsx_file);
+    show_success();
+    quillane_log(QStringLiteral("Launch over !"));
 }

@@ -1,17 +1,71 @@
 #pragma once
-// Placeholder for the BraskXlsx editor: holds its slot in the hub until the editor itself is built.
+// The spreadsheet tool's window in the hub: a guided form of seven steps that picks the direction,
+// the monster files, the workbook, an optional single monster and two options, then runs the job.
+#include <QIcon>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <memory>
+
+class BraskXlsxManager;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
 
 class BraskXlsxWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BraskXlsxWidget(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_folder = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    static inline const QStringList WORK_OPTION{QStringLiteral("Dat -> Xlsx"), QStringLiteral("Xlsx -> Dat")};
+
+    explicit BraskXlsxWidget(const QString& icon_path = QStringLiteral("Resources"),
+                             const QString& game_data_folder = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~BraskXlsxWidget() override;
 
     const QString& icon_path() const { return m_icon_path; }
     const QString& game_data_folder() const { return m_game_data_folder; }
+    BraskXlsxManager& manager() { return *m_manager; }
+
+    const QStringList& dat_files() const { return m_dat_files; }
+    const QString& xlsx_file() const { return m_xlsx_file; }
+
+public slots:
+    void select_dat_files();
+    void select_xlsx_file();
+    // Runs the chosen job. Errors of the run are not caught here: they reach the error hook.
+    void launch();
+
+protected:
+    // The dialogs and the desktop service, overridable so the form can be driven without them.
+    virtual QStringList ask_dat_files();
+    virtual QString ask_xlsx_file(bool for_saving);
+    virtual void show_error(const QString& text);
+    virtual void show_success();
+    virtual void open_with_desktop(const QString& path);
+
+private slots:
+    void apply_work_option();
 
 private:
+    friend class BraskXlsxWidgetTest;
+
     QString m_icon_path;
     QString m_game_data_folder;
+    std::unique_ptr<BraskXlsxManager> m_manager;
+    QStringList m_dat_files;
+    QString m_xlsx_file;
+    QIcon m_window_icon;
+
+    QComboBox* m_work_option = nullptr;
+    QPushButton* m_dat_button = nullptr;
+    QLabel* m_dat_done = nullptr;
+    QPushButton* m_xlsx_save_button = nullptr;
+    QPushButton* m_xlsx_load_button = nullptr;
+    QLabel* m_xlsx_done = nullptr;
+    QSpinBox* m_limit = nullptr;
+    QCheckBox* m_open_when_finished = nullptr;
+    QLabel* m_ai_label = nullptr;
+    QCheckBox* m_analyse_ai = nullptr;
+    QPushButton* m_launch = nullptr;
 };

@@ -1,0 +1,185 @@
+#include "braskxlsxmanager.h"
+
+#include "monsteranalyser.h"
+#include "progressobserver.h"
+#include "quillaneerrors.h"
+#include "quillanelog.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+BraskXlsxManager::BraskXlsxManager(const QString& game_data_folder) : m_game_data(game_data_folder)
+{
+    m_game_data.load_all();
+}
+
+BraskXlsxManager::~BraskXlsxManager() = default;
+
+void BraskXlsxManager::create_file(const QString& xlsx_file)
+{
+    m_dat_to_xlsx.create_file(xlsx_file);
+}
+
+void BraskXlsxManager::load_file(const QString& xlsx_file)
+{
+    m_xlsx_to_dat.load_file(xlsx_file);
+}
+
+int BraskXlsxManager::monster_number(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    name.replace(QLatin1String("c0m"), QString()).replace(QLatin1String(".dat"), QString());
+    bool ok = false;
+    const int number = name.trimmed().toInt(&ok);
+    return ok && number >= 0 ? number : -1;
+}
+
+int BraskXlsxManager::sheet_number(const QString& title)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const auto match = digits.match(title);
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const int number = match.captured(0).toInt(&ok);
+    return ok ? number : -1;
+}
+
+bool BraskXlsxManager::dat_to_xlsx(const QStringList& file_list, bool analyse_ai,
+                                   const std::function<void(MonsterAnalyser&)>& callback_func,
+                                   ProgressObserver* progress)
+{
+    try {
+        quillane_log(QStringLiteral("Getting game data"));
+        quillane_log(QStringLiteral("Reading ennemy files"));
+        if (progress)
+            progress->set_maximum(static_cast<int>(file_list.size()));
+        for (int i = 0; i < file_list.size(); ++i) {
+            const QString& path = file_list[i];
+            const QString base_name = QFileInfo(path).fileName();
+            if (progress) {
+                if (progress->cancelled()) {
+                    m_dat_to_xlsx.discard();
+                    quillane_log(QStringLiteral("Export cancelled, no workbook written"));
+                    return false;
+                }
+                progress->set_value(i, base_name);
+            }
+            const int index = DatToXlsx::file_index(base_name);
+            if (index < 0)
+                throw ValueError(QStringLiteral("%1 is not a monster file name (c0mNNN.dat)").arg(base_name));
+            if (DatToXlsx::is_skipped_index(index))
+                continue;
+            quillane_log(QStringLiteral("Reading file ") + base_name);
+            MonsterAnalyser monster(m_game_data);
+            monster.load_file_data(path, m_game_data);
+            monster.analyse_loaded_data(m_game_data);
+            if (callback_func)
+                callback_func(monster);
+            quillane_log(QStringLiteral("Writing to xlsx file"));
+            m_dat_to_xlsx.export_to_xlsx(monster, base_name, m_game_data, analyse_ai);
+        }
+        m_dat_to_xlsx.create_ref_data(m_game_data);
+        m_dat_to_xlsx.close_file();
+        if (progress)
+            progress->set_value(static_cast<int>(file_list.size()), QString());
+        return true;
+    } catch (...) {
+        m_dat_to_xlsx.discard();
+        throw;
+    }
+}
+
+bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit, ProgressObserver* progress)
+{
+    struct Closer {
+        XlsxToDat& importer;
+        ~Closer() { importer.close_file(); }
+    } closer{m_xlsx_to_dat};
+
+    // Every selected name must read as a monster number before anything is written.
+    QList<int> numbers;
+    for (const QString& path : file_list) {
+        const int number = monster_number(path);
+        if (number < 0)
+            throw ValueError(QStringLiteral("%1 is not a monster file name (c0mNNN.dat)").arg(QFileInfo(path).fileName()));
+        numbers << number;
+    }
+
+    XlsxReader& workbook = m_xlsx_to_dat.workbook();
+    const int sheet_count = workbook.sheet_count();
+    if (progress)
+        progress->set_maximum(sheet_count);
+    for (int i = 0; i < sheet_count; ++i) {
+        const XlsxSheet& sheet = workbook.sheet(i);
+        if (progress) {
+            if (progress->cancelled()) {
+                quillane_log(QStringLiteral("Write-back cancelled"));
+                return false;
+            }
+            progress->set_value(i, sheet.title());
+        }
+        if (sheet.title() == DatToXlsx::REF_DATA_SHEET_TITLE)
+            continue;
+        const int number = sheet_number(sheet.title());
+        if (number < 0) {
+            quillane_log(QStringLiteral("No monster number in sheet title: ") + sheet.title());
+            continue;
+        }
+        if (local_limit > 0 && local_limit != number)
+            continue;
+        const int position = static_cast<int>(numbers.indexOf(number));
+        if (position < 0) {
+            quillane_log(QStringLiteral("Monster dat file not found for index: ") + QString::number(number));
+            continue;
+        }
+        const QString& path = file_list[position];
+        auto monster = m_xlsx_to_dat.import_from_xlsx(sheet, m_game_data, QFileInfo(path).absolutePath(), local_limit);
+        if (monster)
+            monster->write_data_to_file(m_game_data, path);
+    }
+    if (progress)
+        progress->set_value(sheet_count, QString());
+    return true;
+}
+
+std::map<QString, std::unique_ptr<MonsterAnalyser>>
+BraskXlsxManager::get_monster_data_from_xlsx(bool load_all_data, bool load_only_first, int load_monster_id)
+{
+    struct Closer {
+        XlsxToDat& importer;
+        ~Closer() { importer.close_file(); }
+    } closer{m_xlsx_to_dat};
+
+    std::map<QString, std::unique_ptr<MonsterAnalyser>> monsters;
+    XlsxReader& workbook = m_xlsx_to_dat.workbook();
+    for (int i = 0; i < workbook.sheet_count(); ++i) {
+        const XlsxSheet& sheet = workbook.sheet(i);
+        if (sheet.title() == DatToXlsx::REF_DATA_SHEET_TITLE)
+            continue;
+        const QString source = XlsxToDat::read_original_file(sheet);
+        const int index = DatToXlsx::file_index(source);
+        if (load_monster_id != -1 && load_monster_id != index)
+            continue;
+        quillane_log(sheet.title());
+        auto monster = std::make_unique<MonsterAnalyser>(m_game_data);
+        XlsxToDat::read_monster_name(m_game_data, sheet, *monster);
+        XlsxToDat::read_stat(m_game_data, sheet, *monster);
+        XlsxToDat::read_def(m_game_data, sheet, *monster);
+        if (load_all_data) {
+            XlsxToDat::read_item(m_game_data, sheet, *monster);
+            XlsxToDat::read_misc(m_game_data, sheet, *monster);
+            XlsxToDat::read_ability(m_game_data, sheet, *monster);
+            XlsxToDat::read_text(m_game_data, sheet, *monster);
+            XlsxToDat::read_card(m_game_data, sheet, *monster);
+            XlsxToDat::read_devour(m_game_data, sheet, *monster);
+            XlsxToDat::read_byte_flag(m_game_data, sheet, *monster);
+            XlsxToDat::read_renzokuken(m_game_data, sheet, *monster);
+        }
+        monster->origin_file_name = source;
+        monsters[source] = std::move(monster);
+        if (load_only_first)
+            break;
+    }
+    return monsters;
+}

@@ -1,0 +1,200 @@
+// The spreadsheet tool's window: the form, its launch errors and a run from the form.
+#include "braskxlsxwidget.h"
+
+#include "xlsxreader.h"
+#include "xlsxtestutil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace xlsxtest;
+
+// The window with its dialogs, message boxes and desktop service replaced by recorders.
+class ScriptedXlsxWidget : public BraskXlsxWidget {
+public:
+    using BraskXlsxWidget::BraskXlsxWidget;
+
+    QStringList dat_answer;
+    QString xlsx_answer;
+    QList<bool> xlsx_asked_for_saving;
+    QStringList errors;
+    int successes = 0;
+    QStringList opened;
+
+protected:
+    QStringList ask_dat_files() override { return dat_answer; }
+    QString ask_xlsx_file(bool for_saving) override
+    {
+        xlsx_asked_for_saving << for_saving;
+        return xlsx_answer;
+    }
+    void show_error(const QString& text) override { errors << text; }
+    void show_success() override { ++successes; }
+    void open_with_desktop(const QString& path) override { opened << path; }
+};
+
+class BraskXlsxWidgetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void form_follows_the_direction();
+    void launch_errors_data();
+    void launch_errors();
+    void cancelled_file_dialog_clears_the_selection();
+    void launch_runs_the_chosen_monster();
+    void failed_run_shows_no_success();
+
+private:
+    static QComboBox* direction(BraskXlsxWidget& w) { return w.m_work_option; }
+    static QSpinBox* limit(BraskXlsxWidget& w) { return w.m_limit; }
+    static QLabel* dat_done(BraskXlsxWidget& w) { return w.m_dat_done; }
+    static QLabel* xlsx_done(BraskXlsxWidget& w) { return w.m_xlsx_done; }
+    static QCheckBox* open_when_finished(BraskXlsxWidget& w) { return w.m_open_when_finished; }
+    static void choose_direction(BraskXlsxWidget& w, int index)
+    {
+        w.m_work_option->setCurrentIndex(index);
+        w.apply_work_option();
+    }
+
+    QTemporaryDir m_dir;
+    QDir m_files;
+};
+
+void BraskXlsxWidgetTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_files = QDir(m_dir.path());
+    write_file(m_files, QStringLiteral("c0m011.dat"), monster(QStringLiteral("Fungar"), 11).build());
+    write_file(m_files, QStringLiteral("c0m012.dat"), monster(QStringLiteral("Gayla"), 12).build());
+}
+
+void BraskXlsxWidgetTest::form_follows_the_direction()
+{
+    ScriptedXlsxWidget w(QStringLiteral("Resources"), QStringLiteral("Quillane"));
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Brask-XLSX"));
+    QCOMPARE(direction(w)->count(), 2);
+    QCOMPARE(direction(w)->itemText(0), QStringLiteral("Dat -> Xlsx"));
+    QCOMPARE(direction(w)->itemText(1), QStringLiteral("Xlsx -> Dat"));
+    QCOMPARE(limit(w)->value(), -1);
+    QCOMPARE(limit(w)->minimum(), -1);
+    QCOMPARE(limit(w)->maximum(), 200);
+    QVERIFY(!dat_done(w)->isVisible());
+    QVERIFY(!xlsx_done(w)->isVisible());
+    auto visible = [&](const QString& text) {
+        for (QWidget* child : w.findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child); label && label->text().startsWith(text))
+                return label->isVisible();
+            if (auto* box = qobject_cast<QCheckBox*>(child); box && box->text() == text)
+                return box->isVisible();
+        }
+        return false;
+    };
+    QVERIFY(visible(QStringLiteral("<u>Step 6:</u>")));
+    QVERIFY(visible(QStringLiteral("Analyse IA")));
+    QVERIFY(visible(QStringLiteral("Open xlsx when finish")));
+    w.select_xlsx_file();
+    choose_direction(w, 1);
+    QVERIFY(!visible(QStringLiteral("<u>Step 6:</u>")));
+    QVERIFY(!visible(QStringLiteral("Analyse IA")));
+    w.select_xlsx_file();
+    QCOMPARE(w.xlsx_asked_for_saving, (QList<bool>{true, false}));
+}
+
+void BraskXlsxWidgetTest::launch_errors_data()
+{
+    QTest::addColumn<QStringList>("dat_files");
+    QTest::addColumn<QString>("xlsx_file");
+    QTest::addColumn<int>("monster");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing") << QStringList{} << QString() << -1 << "Please first select .dat file";
+    QTest::newRow("only a workbook") << QStringList{} << "out.xlsx" << -1 << "Please first select .dat file";
+    QTest::newRow("no workbook") << QStringList{"c0m011.dat"} << QString() << -1 << "Please first select .xlsx file";
+    QTest::newRow("monster not among the files")
+        << QStringList{"c0m011.dat", "c0m012.dat"} << "out.xlsx" << 13
+        << "Monster ID 13 not found in .dat file loaded, please either change loaded files or the monster ID";
+}
+
+void BraskXlsxWidgetTest::launch_errors()
+{
+    QFETCH(QStringList, dat_files);
+    QFETCH(QString, xlsx_file);
+    QFETCH(int, monster);
+    QFETCH(QString, error);
+    ScriptedXlsxWidget w;
+    for (QString& path : dat_files)
+        path = m_files.filePath(path);
+    w.dat_answer = dat_files;
+    w.xlsx_answer = xlsx_file.isEmpty() ? QString() : m_files.filePath(xlsx_file);
+    w.select_dat_files();
+    w.select_xlsx_file();
+    limit(w)->setValue(monster);
+    w.launch();
+    QCOMPARE(w.errors, QStringList{error});
+    QCOMPARE(w.successes, 0);
+    QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("out.xlsx"))));
+}
+
+void BraskXlsxWidgetTest::cancelled_file_dialog_clears_the_selection()
+{
+    ScriptedXlsxWidget w;
+    w.show();
+    w.dat_answer = {m_files.filePath(QStringLiteral("c0m011.dat"))};
+    w.select_dat_files();
+    QVERIFY(dat_done(w)->isVisible());
+    w.dat_answer.clear();
+    w.select_dat_files();
+    QVERIFY(w.dat_files().isEmpty());
+    QVERIFY(dat_done(w)->isVisible());
+}
+
+void BraskXlsxWidgetTest::launch_runs_the_chosen_monster()
+{
+    ScriptedXlsxWidget w;
+    w.show();
+    w.dat_answer = {m_files.filePath(QStringLiteral("c0m011.dat")), m_files.filePath(QStringLiteral("c0m012.dat"))};
+    w.xlsx_answer = m_files.filePath(QStringLiteral("chosen.xlsx"));
+    w.select_dat_files();
+    w.select_xlsx_file();
+    QVERIFY(xlsx_done(w)->isVisible());
+    limit(w)->setValue(12);
+    open_when_finished(w)->setChecked(true);
+    w.launch();
+    QCOMPARE(w.errors, QStringList{});
+    QCOMPARE(w.successes, 1);
+    QCOMPARE(w.opened, QStringList{w.xlsx_answer});
+    XlsxReader reader;
+    reader.open(w.xlsx_answer);
+    QCOMPARE(reader.sheet_titles(), (QStringList{"12 - Gayla", "ref_data"}));
+
+    // And back: the file changed on disk gets the workbook's values again.
+    write_file(m_files, QStringLiteral("c0m012.dat"), monster(QStringLiteral("Changed"), 3).build());
+    choose_direction(w, 1);
+    open_when_finished(w)->setChecked(false);
+    w.launch();
+    QCOMPARE(w.successes, 2);
+    QCOMPARE(read_file(m_files.filePath(QStringLiteral("c0m012.dat"))), monster(QStringLiteral("Gayla"), 12).build());
+}
+
+void BraskXlsxWidgetTest::failed_run_shows_no_success()
+{
+    ScriptedXlsxWidget w;
+    w.dat_answer = {m_files.filePath(QStringLiteral("c0m011.dat")), m_files.filePath(QStringLiteral("c0m099.dat"))};
+    w.xlsx_answer = m_files.filePath(QStringLiteral("failed.xlsx"));
+    w.select_dat_files();
+    w.select_xlsx_file();
+    QVERIFY_THROWS_EXCEPTION(FileNotFoundError, w.launch());
+    QCOMPARE(w.successes, 0);
+    QVERIFY(!QFile::exists(w.xlsx_answer));
+    for (QPushButton* button : w.findChildren<QPushButton*>())
+        QVERIFY(button->isEnabled());
+}
+
+QTEST_MAIN(BraskXlsxWidgetTest)
+#include "braskxlsxwidget_test.moc"

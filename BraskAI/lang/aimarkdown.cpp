@@ -1,0 +1,124 @@
+#include "aimarkdown.h"
+
+#include "atomicfile.h"
+#include "quillaneerrors.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+QString decode_entity(const QString& name)
+{
+    static const QHash<QString, QString> named{{"nbsp", " "},  {"lt", "<"},   {"gt", ">"},
+                                               {"amp", "&"},   {"quot", "\""}, {"apos", "'"}};
+    if (name.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                                    : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF)
+            return QString();
+        if (code == 0xA0)
+            return QStringLiteral(" ");
+        const char32_t c = code;
+        return QString::fromUcs4(&c, 1);
+    }
+    return named.value(name);
+}
+
+} // namespace
+
+QString AIMarkdown::rich_text_to_plain(const QString& rich_text)
+{
+    static const QRegularExpression line_break(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+
+    QString text = rich_text;
+    text.replace(line_break, QStringLiteral("\n"));
+    text.remove(tag);
+    // Entities last, in one pass, so a decoded "&lt;" is never read as a tag or as another entity.
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = entity.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        const QString decoded = decode_entity(match.captured(1));
+        out += decoded.isNull() ? match.captured(0) : decoded;
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    out.replace(QChar(0xA0), QLatin1Char(' '));
+    return out;
+}
+
+QString AIMarkdown::plain_code_from_commands(const GameData& game_data, const CodeCommandList& commands)
+{
+    QString code = rich_text_to_plain(CodeAnalyser::set_brask_ai_code_from_command(game_data, commands));
+    if (!code.isEmpty() && !code.endsWith(QLatin1Char('\n')))
+        code += QLatin1Char('\n');
+    return code;
+}
+
+QString AIMarkdown::md_from_ai_data(const GameData& game_data, const QList<CodeCommandList>& ai_sections)
+{
+    QString out;
+    const qsizetype count = std::min<qsizetype>(ai_sections.size(), NB_MD_SECTION);
+    for (qsizetype i = 0; i < count; ++i) {
+        out += MD_HEADINGS[i] + QLatin1Char('\n');
+        out += QStringLiteral("```\n");
+        out += plain_code_from_commands(game_data, ai_sections[i]);
+        out += QStringLiteral("```\n\n");
+    }
+    return out;
+}
+
+void AIMarkdown::create_md_from_ai_data(const QString& md_file, const GameData& game_data,
+                                        const QList<CodeCommandList>& ai_sections)
+{
+    write_file_atomically(md_file, md_from_ai_data(game_data, ai_sections).toUtf8());
+}
+
+QStringList AIMarkdown::fenced_blocks(const QString& md_text)
+{
+    static const QRegularExpression line_end(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = md_text.split(line_end);
+    const QString fence = QStringLiteral("```");
+    QStringList blocks;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(fence))
+            continue;
+        if (open < 0) {
+            open = i;
+        } else {
+            blocks.append(lines.mid(open + 1, i - open - 1).join(QLatin1Char('\n')));
+            open = -1;
+        }
+    }
+    return blocks;
+}
+
+void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_data, const CodeMonsterData& monster,
+                                 QList<CodeCommandList>& ai_sections)
+{
+    const QStringList blocks = fenced_blocks(md_text);
+    if (blocks.size() > NB_MD_SECTION)
+        throw ValueError(QStringLiteral("The Markdown text holds %1 code blocks; a monster has %2 AI sections")
+                             .arg(blocks.size()).arg(NB_MD_SECTION));
+    QList<CodeCommandList> compiled;
+    for (const QString& block : blocks)
+        compiled.append(CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, block));
+    while (ai_sections.size() < compiled.size())
+        ai_sections.append(CodeCommandList());
+    for (qsizetype k = 0; k < compiled.size(); ++k)
+        ai_sections[k] = compiled[k];
+}
+
+void AIMarkdown::create_ai_data_from_md(const QString& md_file, const GameData& game_data,
+                                        const CodeMonsterData& monster, QList<CodeCommandList>& ai_sections)
+{
+    ai_data_from_md(QString::fromUtf8(read_whole_file(md_file)), game_data, monster, ai_sections);
+}

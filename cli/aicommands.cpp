@@ -1,0 +1,146 @@
+// Group "ai": a monster's battle AI as BraskAI code from the command line.
+#include "clicommand.h"
+#include "monstercli.h"
+
+#include "aimarkdown.h"
+#include "atomicfile.h"
+#include "codeanalyser.h"
+#include "daterrors.h"
+
+namespace {
+
+// Compilation errors go to standard error, one plain message per line; the record is then cleared.
+bool report_code_errors()
+{
+    if (!AICodeError::has_errors())
+        return false;
+    for (const AICodeError::Entry& entry : AICodeError::get_errors())
+        cli_err(AIMarkdown::rich_text_to_plain(entry.message) + QLatin1Char('\n'));
+    AICodeError::clear_errors();
+    return true;
+}
+
+// Runs a compilation step with a fresh error record and without echoing errors on standard output.
+// Returns false, after reporting them, when the step raised an AI code error or recorded any.
+template <class Step>
+bool compile_cleanly(Step step)
+{
+    struct QuietRecord {
+        QuietRecord() { AICodeError::set_auto_print(false); }
+        ~QuietRecord() { AICodeError::set_auto_print(true); }
+    } quiet;
+    AICodeError::clear_errors();
+    try {
+        step();
+    } catch (const AICodeError&) {
+        // Recorded when created: reported below with the others.
+    } catch (...) {
+        report_code_errors();
+        throw;
+    }
+    return !report_code_errors();
+}
+
+class AiRenderCommand : public CliCommand {
+public:
+    QString group() const override { return QStringLiteral("ai"); }
+    QString name() const override { return QStringLiteral("render"); }
+    QString description() const override
+    {
+        return QStringLiteral("Print the BraskAI code of one AI section (0 init, 1 enemy turn, 2 counter-attack, 3 death, "
+                              "4 before dying or taking a hit)");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("FILE SECTION"); }
+    int positional_count() const override { return 2; }
+    int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
+    {
+        const int section = parse_ai_section(args[1]);
+        GameData& game_data = monster_game_data(context);
+        MonsterAnalyser monster(game_data);
+        load_monster(monster, game_data, args[0]);
+        cli_out(AIMarkdown::plain_code_from_commands(game_data, monster.battle_script_data.ai_data[section]));
+        return 0;
+    }
+};
+
+class AiCompileCommand : public CliCommand {
+public:
+    QString group() const override { return QStringLiteral("ai"); }
+    QString name() const override { return QStringLiteral("compile"); }
+    QString description() const override
+    {
+        return QStringLiteral("Compile BraskAI code into one AI section and write the whole monster to OUT "
+                              "(nothing is written when the code has errors)");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("FILE SECTION CODEFILE OUT"); }
+    int positional_count() const override { return 4; }
+    int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
+    {
+        const int section = parse_ai_section(args[1]);
+        GameData& game_data = monster_game_data(context);
+        MonsterAnalyser monster(game_data);
+        load_monster(monster, game_data, args[0]);
+        const QString code = QString::fromUtf8(read_whole_file(args[2]));
+        CodeCommandList commands;
+        if (!compile_cleanly([&] { commands = CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, code); }))
+            return 1;
+        monster.update_stop_on_list(game_data, commands);
+        monster.battle_script_data.ai_data[section] = commands;
+        monster.write_data_to_file(game_data, args[3]);
+        return 0;
+    }
+};
+
+class AiExportMdCommand : public CliCommand {
+public:
+    QString group() const override { return QStringLiteral("ai"); }
+    QString name() const override { return QStringLiteral("export-md"); }
+    QString description() const override
+    {
+        return QStringLiteral("Write the five AI sections of a monster as a Markdown file of BraskAI code");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("FILE MD"); }
+    int positional_count() const override { return 2; }
+    int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
+    {
+        GameData& game_data = monster_game_data(context);
+        MonsterAnalyser monster(game_data);
+        load_monster(monster, game_data, args[0]);
+        AIMarkdown::create_md_from_ai_data(args[1], game_data, monster.battle_script_data.ai_data);
+        return 0;
+    }
+};
+
+class AiImportMdCommand : public CliCommand {
+public:
+    QString group() const override { return QStringLiteral("ai"); }
+    QString name() const override { return QStringLiteral("import-md"); }
+    QString description() const override
+    {
+        return QStringLiteral("Compile the code blocks of a Markdown file into the AI sections, in order, and write "
+                              "the whole monster to OUT (nothing is written when the code has errors)");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("FILE MD OUT"); }
+    int positional_count() const override { return 3; }
+    int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
+    {
+        GameData& game_data = monster_game_data(context);
+        MonsterAnalyser monster(game_data);
+        load_monster(monster, game_data, args[0]);
+        const QString md = QString::fromUtf8(read_whole_file(args[1]));
+        if (!compile_cleanly([&] {
+                AIMarkdown::ai_data_from_md(md, game_data, CodeMonsterData::of(monster),
+                                            monster.battle_script_data.ai_data);
+            }))
+            return 1;
+        monster.write_data_to_file(game_data, args[2]);
+        return 0;
+    }
+};
+
+const CliRegistrar<AiRenderCommand> render_registrar;
+const CliRegistrar<AiCompileCommand> compile_registrar;
+const CliRegistrar<AiExportMdCommand> export_registrar;
+const CliRegistrar<AiImportMdCommand> import_registrar;
+
+} // namespace

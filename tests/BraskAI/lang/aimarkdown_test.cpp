@@ -1,0 +1,228 @@
+#include "aimarkdown.h"
+
+#include "daterrors.h"
+#include "gamedata.h"
+#include "monsteranalyser.h"
+#include "monsterfixture.h"
+#include "outputcapture.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using testsupport::hex;
+
+namespace {
+
+QByteArray le16(int value)
+{
+    return QByteArray(1, static_cast<char>(value & 0xFF)) + QByteArray(1, static_cast<char>((value >> 8) & 0xFF));
+}
+
+// prepareAnim n
+QByteArray anim(int n)
+{
+    return hex("05") + QByteArray(1, static_cast<char>(n));
+}
+
+// if RANDOM VALUE BETWEEN 0 AND 3 == 1 { body } jump: ELSE { else_body }: a zero jump, hidden when
+// rendered, closes an if without else.
+QByteArray if_else(const QByteArray& body, const QByteArray& else_body = QByteArray())
+{
+    return hex("02 02 03 00 01 00") + le16(static_cast<int>(body.size()) + 3) + body + hex("23") +
+           le16(static_cast<int>(else_body.size())) + else_body;
+}
+
+QByteArray section_bytes(const CommandList& list)
+{
+    QByteArray out;
+    for (const CommandAnalyser& command : list) {
+        out.append(static_cast<char>(command.get_id()));
+        for (int b : command.get_op_code())
+            out.append(static_cast<char>(b));
+    }
+    return out;
+}
+
+} // namespace
+
+class AIMarkdownTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GameData> m_game_data;
+    QByteArray m_file;
+
+    GameData& gd() { return *m_game_data; }
+
+    void load(MonsterAnalyser& monster)
+    {
+        monster.load_bytes(m_file, QStringLiteral("c0m001.dat"));
+        monster.analyse_loaded_data(gd());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_game_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
+        GameData& g = *m_game_data;
+        g.load_ai_data();
+        g.load_magic_data();
+        g.load_item_data();
+        g.load_gforce_data();
+        g.load_status_data();
+        g.load_special_action_data();
+        g.load_enemy_abilities_data();
+        g.load_monster_data();
+
+        testsupport::MonsterFixture fixture =
+            testsupport::MonsterFixture::sample(g.translate_str_to_hex(QStringLiteral("Bite Bug")));
+        // An else-if chain with a final else, a nested if/else inside an if body, a plain if, commands
+        // between them, and texts (print) and comparators that render as HTML entities.
+        fixture.ai_blocks[0] = testsupport::padded_block(
+            if_else(anim(1) + if_else(hex("0100"), anim(2)), if_else(anim(3), if_else(anim(4), anim(5)))) + anim(6) +
+            if_else(anim(7)) + hex("0101"));
+        fixture.ai_blocks[1] = testsupport::padded_block(hex("02 02 03 01 01 00 05 00 0503 23 0000") + anim(9));
+        fixture.ai_blocks[3] = testsupport::padded_block(if_else(if_else(anim(1), anim(2)), anim(3)));
+        m_file = fixture.build();
+    }
+
+    void cleanup() { AICodeError::clear_errors(); }
+
+    void rich_text_to_plain_data()
+    {
+        QTest::addColumn<QString>("rich");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("line breaks") << "a<br/>b<br>c<BR />" << "a\nb\nc\n";
+        QTest::newRow("tags dropped") << "x: <span style=\"color:#0055ff;\">[2]</span> <b>y</b>" << "x: [2] y";
+        QTest::newRow("indentation") << "&nbsp;&nbsp;&nbsp;&nbsp;stop" << "    stop";
+        QTest::newRow("comparators") << "[&lt;=] [&gt;] [==]" << "[<=] [>] [==]";
+        QTest::newRow("decoded once") << "&amp;lt;b&amp;gt;" << "&lt;b&gt;";
+        QTest::newRow("numeric entities") << "&#65;&#x42;&#160;C" << "AB C";
+        QTest::newRow("non-breaking space character") << QStringLiteral("a\u00a0b") << "a b";
+        QTest::newRow("unknown entity kept") << "&bogus; &" << "&bogus; &";
+    }
+
+    void rich_text_to_plain()
+    {
+        QFETCH(QString, rich);
+        QFETCH(QString, plain);
+        QCOMPARE(AIMarkdown::rich_text_to_plain(rich), plain);
+    }
+
+    void fenced_blocks_data()
+    {
+        QTest::addColumn<QString>("md");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::newRow("two blocks") << "# A\n```\na: 1\nb: 2\n```\n\n# B\n```\nc\n```\n" << QStringList{"a: 1\nb: 2", "c"};
+        QTest::newRow("info string after the fence") << "```brask\nx\n```" << QStringList{"x"};
+        QTest::newRow("empty block") << "```\n```\n```\ny\n```" << QStringList{"", "y"};
+        QTest::newRow("unclosed block") << "```\nx\n```\n```\ny\n" << QStringList{"x"};
+        QTest::newRow("windows line ends") << "```\r\nx\r\ny\r\n```\r\n" << QStringList{"x\ny"};
+        QTest::newRow("no block") << "# Nothing\ntext" << QStringList{};
+    }
+
+    void fenced_blocks()
+    {
+        QFETCH(QString, md);
+        QFETCH(QStringList, blocks);
+        QCOMPARE(AIMarkdown::fenced_blocks(md), blocks);
+    }
+
+    void export_layout()
+    {
+        MonsterAnalyser monster(gd());
+        load(monster);
+        const QString md = AIMarkdown::md_from_ai_data(gd(), monster.battle_script_data.ai_data);
+        QStringList headings;
+        for (const QString& line : md.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1Char('#')))
+                headings.append(line);
+        QCOMPARE(headings, AIMarkdown::MD_HEADINGS);
+        QVERIFY(md.startsWith(QStringLiteral("# Init code\n```\nif: ")));
+        QVERIFY(md.endsWith(QStringLiteral("stop: Stop\n```\n\n")));
+        QVERIFY(!md.contains(QStringLiteral("<span")));
+        QVERIFY(!md.contains(QStringLiteral("<br")));
+        QVERIFY(!md.contains(QStringLiteral("&nbsp;")));
+        QVERIFY(md.contains(QStringLiteral("elseif: ")));
+        QVERIFY(md.contains(QStringLiteral("[<]")));
+        QCOMPARE(AIMarkdown::fenced_blocks(md).size(), 5);
+        QCOMPARE(AIMarkdown::fenced_blocks(md)[1] + QLatin1Char('\n'),
+                 AIMarkdown::plain_code_from_commands(gd(), monster.battle_script_data.ai_data[1]));
+    }
+
+    void exported_file_imports_back_to_the_same_bytes()
+    {
+        MonsterAnalyser monster(gd());
+        load(monster);
+        const QByteArray reference = monster.build_file_bytes(gd());
+        QTemporaryDir dir;
+        const QString md_file = dir.filePath(QStringLiteral("c0m001.md"));
+        AIMarkdown::create_md_from_ai_data(md_file, gd(), monster.battle_script_data.ai_data);
+
+        MonsterAnalyser imported(gd());
+        load(imported);
+        for (int j = 0; j < 5; ++j)
+            imported.battle_script_data.ai_data[j].clear();
+        AIMarkdown::create_ai_data_from_md(md_file, gd(), CodeMonsterData::of(imported),
+                                           imported.battle_script_data.ai_data);
+        QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::get_error_messages().join('\n')));
+        for (int j = 0; j < 5; ++j)
+            QCOMPARE(section_bytes(imported.battle_script_data.ai_data[j]).toHex(),
+                     section_bytes(monster.battle_script_data.ai_data[j]).toHex());
+        QCOMPARE(imported.build_file_bytes(gd()).toHex(), reference.toHex());
+    }
+
+    void import_replaces_sections_in_order_or_not_at_all()
+    {
+        MonsterAnalyser monster(gd());
+        load(monster);
+        QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
+        const QByteArray before = section_bytes(sections[1]);
+
+        // One block: only the first section changes.
+        AIMarkdown::ai_data_from_md("# Init code\n```\nprepareAnim: [7]\nstop: Stop\n```\n", gd(),
+                                    CodeMonsterData::of(monster), sections);
+        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+        QCOMPARE(section_bytes(sections[1]), before);
+
+        // A block that fails to compile leaves every section as it was, the ones before it included.
+        const QString failing = "```\nprepareAnim: [1]\n```\n```\nif: If with Subject ID [2], RANDOM VALUE BETWEEN 0 "
+                                "AND [3] [==] [1]\nprepareAnim: [2]\n```\n";
+        OutputCapture quiet;
+        QVERIFY_THROWS_EXCEPTION(BracketError, AIMarkdown::ai_data_from_md(failing, gd(), CodeMonsterData::of(monster),
+                                                                           sections));
+        quiet.text();
+        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+
+        // More blocks than sections: refused before anything is compiled.
+        QString six;
+        for (int i = 0; i < 6; ++i)
+            six += QStringLiteral("```\nstop: Stop\n```\n");
+        QVERIFY_THROWS_EXCEPTION(ValueError,
+                                 AIMarkdown::ai_data_from_md(six, gd(), CodeMonsterData::of(monster), sections));
+        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+
+        // No block: nothing changes.
+        AIMarkdown::ai_data_from_md("# Empty\n", gd(), CodeMonsterData::of(monster), sections);
+        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+    }
+
+    void recorded_errors_let_the_import_finish()
+    {
+        MonsterAnalyser monster(gd());
+        load(monster);
+        QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
+        OutputCapture quiet;
+        AIMarkdown::ai_data_from_md("```\nnoSuchFunction: no parameters\n\nstop: Stop\n```\n", gd(), CodeMonsterData::of(monster),
+                                    sections);
+        quiet.text();
+        QCOMPARE(AICodeError::get_error_count(), 2);
+        QCOMPARE(AICodeError::get_errors()[0].title, QStringLiteral("FuncNameNotFound"));
+        QCOMPARE(AICodeError::get_errors()[1].title, QStringLiteral("EmptyLineError"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AIMarkdownTest)
+#include "aimarkdown_test.moc"

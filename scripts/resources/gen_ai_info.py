@@ -315,13 +315,17 @@ def if_subjects(list_var):
             subjects.append(subject(var["op_code"], var["var_name"], "LOCAL VAR {} OF {}", "local_var",
                                     "int", param_list=[200, 0]))
         elif kind == "battle":
-            subjects.append(subject(var["op_code"], var["var_name"], "BATTLE VAR {}", "battle_var", "int",
+            # The left byte names whose variable it is (200 self, 203 last attacker, 220-227), so
+            # it is kept through the local-variable left type instead of being forced to 200.
+            subjects.append(subject(var["op_code"], var["var_name"], "BATTLE VAR {} OF {}", "local_var", "int",
                                     param_list=[200, 0],
                                     note="UNCONFIRMED: whether this id is a battle or a savemap "
-                                         "variable; read as a battle variable."))
+                                         "variable; read as a battle variable. The owner byte is kept "
+                                         "with the local-variable left type."))
         else:
-            subjects.append(subject(var["op_code"], var["var_name"], "GLOBAL VAR {}", "global_var", "int",
-                                    param_list=[200, 0]))
+            subjects.append(subject(var["op_code"], var["var_name"], "GLOBAL VAR {} OF {}", "local_var", "int",
+                                    param_list=[200, 0],
+                                    note="The owner byte is kept with the local-variable left type."))
     return subjects
 
 
@@ -341,9 +345,9 @@ def subject_left_10():
 
 def command_types():
     named = {int(r["command_type_id"]): r["name"] for r in read_tsv("battle_ai_command_types.tsv")}
-    # Every byte value gets an entry so that an undocumented id shows as "Unknown <id>" instead of
-    # failing the whole file.
-    return [{"id": i, "data": named.get(i, "")} for i in range(256)]
+    # Every byte value gets an entry; an undocumented id is named "Unknown <id>", the text the
+    # renderer shows, so that it compiles back to the same byte.
+    return [{"id": i, "data": named.get(i, "Unknown %d" % i)} for i in range(256)]
 
 
 def main():

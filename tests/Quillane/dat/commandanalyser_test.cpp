@@ -397,8 +397,8 @@ void CommandAnalyserTest::every_op_code_renders_and_compiles_back_data()
     row(2, {18, 200, 0, 1, 0, 3, 0}, id + "[18], ODIN OWNED BY [ENEMY TEAM] [==] [FALSE]");
     row(2, {19, 200, 1, 10, 0, 3, 0}, id + "[19], COUNTDOWN [<] [10]");
     row(2, {20, 201, 0, 3, 0, 3, 0}, id + "[20], STATUS OF ALL OF [ALLY TEAM] [==] [Darkness (Blind)]");
-    row(2, {21, 200, 0, 5, 0, 3, 0}, id + "[21], BATTLE VAR [BattleVar21] [==] [5]");
-    row(2, {81, 200, 2, 1, 0, 3, 0}, id + "[81], GLOBAL VAR [GlobalVar81] [>] [1]");
+    row(2, {21, 203, 0, 5, 0, 3, 0}, id + "[BattleVar21], BATTLE VAR BattleVar21 OF [LAST ATTACKER] [==] [5]");
+    row(2, {81, 200, 2, 1, 0, 3, 0}, id + "[GlobalVar81], GLOBAL VAR GlobalVar81 OF [SELF] [>] [1]");
     row(2, {227, 200, 1, 64, 0, 3, 0}, id + "[varH], LOCAL VAR varH OF [SELF] [<] [64]");
     row(2, {220, 18, 0, 1, 0, 3, 0}, id + "[varA], LOCAL VAR varA OF [Blobra] [==] [1]");
     row(2, {220, 3, 0, 1, 0, 3, 0}, id + "[varA], LOCAL VAR varA OF [Quistis] [==] [1]");

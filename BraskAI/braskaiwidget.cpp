@@ -1,13 +1,619 @@
 #include "braskaiwidget.h"
 
+#include "aimarkdown.h"
+#include "braskmessage.h"
+#include "braskxlsxmanager.h"
+#include "codewidget.h"
+#include "commandwidget.h"
+#include "daterrors.h"
+#include "monsteranalyser.h"
+#include "quillaneerrors.h"
+#include "quillanelog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder)
+namespace {
+
+const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
+const QString INFO_TITLE = QStringLiteral("BraskAI - Info");
+constexpr int STOP_OP_ID = 0;
+constexpr int IF_OP_ID = 2;
+constexpr int JUMP_OP_ID = 35;
+
+QString expert_tooltip()
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("BraskAI (AI editor)\nThis editor is not available yet."), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    static const QStringList descriptions = {
+        QStringLiteral(": For modifying having a set of expected value<br/>"),
+        QStringLiteral(": For modifying directly the hex<br/>"),
+        QStringLiteral(": For getting raw function with list of value<br/>"),
+        QStringLiteral(": AI editor with BraskAI language.")};
+    QString text = QStringLiteral("BraskAI offer 4 different mod of editing:<br/>");
+    for (int i = 0; i < descriptions.size(); ++i)
+        text += BraskAIWidget::EXPERT_SELECTOR_ITEMS[i] + descriptions[i];
+    return text;
+}
+
+} // namespace
+
+BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
+    : QWidget(parent), m_icon_path(icon_path), m_brask_manager(std::make_unique<BraskManager>(game_data_folder)),
+      m_game_data_folder(game_data_folder)
+{
+    setWindowTitle(QStringLiteral("BraskAI"));
+    setWindowIcon(QIcon(QDir(m_icon_path).filePath(QStringLiteral("icon.ico"))));
+    setMinimumHeight(600);
+
+    auto* main_layout = new QVBoxLayout(this);
+    auto* top_row = new QHBoxLayout();
+    main_layout->addLayout(top_row);
+
+    QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
+                                                QStringLiteral("open"));
+    connect(open_button, &QPushButton::clicked, this, [this] { open_file(); });
+    QPushButton* save_button = make_icon_button(QStringLiteral("save.svg"),
+                                                QStringLiteral("Save all modification in the .dat (irreversible)"),
+                                                QStringLiteral("save"));
+    connect(save_button, &QPushButton::clicked, this, &BraskAIWidget::save_file);
+    QPushButton* reload_button = make_icon_button(
+        QStringLiteral("reset.png"),
+        QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
+    connect(reload_button, &QPushButton::clicked, this, &BraskAIWidget::reload_file);
+    QPushButton* info_button = make_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
+                                                QStringLiteral("info"));
+    connect(info_button, &QPushButton::clicked, this, &BraskAIWidget::show_info);
+
+    auto* color_button = new QPushButton(QStringLiteral("Color"), this);
+    color_button->setObjectName(QStringLiteral("color"));
+    color_button->setToolTip(QStringLiteral("To choose which color to highlight the variable"));
+    connect(color_button, &QPushButton::clicked, this, &BraskAIWidget::choose_color);
+    m_top_buttons.append(color_button);
+
+    m_xlsx_import_button = make_icon_button(QStringLiteral("csv_upload.png"),
+                                            QStringLiteral("This allow to import XLSX file to update abilities"),
+                                            QStringLiteral("xlsx_import"));
+    connect(m_xlsx_import_button, &QPushButton::clicked, this, [this] { import_xlsx(); });
+    m_md_import_button = make_icon_button(QStringLiteral("md_upload.png"),
+                                          QStringLiteral("This allow to import AI from md files"),
+                                          QStringLiteral("md_import"));
+    connect(m_md_import_button, &QPushButton::clicked, this, [this] { import_md(); });
+    m_md_export_button = make_icon_button(QStringLiteral("md_save.png"),
+                                          QStringLiteral("This allow to export AI to md files"),
+                                          QStringLiteral("md_export"));
+    connect(m_md_export_button, &QPushButton::clicked, this, [this] { export_md(); });
+    for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
+        button->setEnabled(false);
+
+    m_expert_label = new QLabel(QStringLiteral("Expert mode: "), this);
+    m_expert_label->setToolTip(expert_tooltip());
+    m_expert_selector = new QComboBox(this);
+    m_expert_selector->addItems(EXPERT_SELECTOR_ITEMS);
+    m_expert_selector->setCurrentIndex(START_EXPERT);
+    m_expert_selector->setToolTip(expert_tooltip());
+    connect(m_expert_selector, &QComboBox::activated, this, &BraskAIWidget::change_expert);
+
+    m_hex_check = new QCheckBox(QStringLiteral("Hex value"), this);
+    m_hex_check->setLayoutDirection(Qt::RightToLeft); // text left of the box
+    m_hex_check->setChecked(false);
+    m_hex_check->setEnabled(false);
+    m_hex_check->setToolTip(QStringLiteral("Change all int value to hex value. Doesn't work on BraskAI code"));
+    connect(m_hex_check, &QCheckBox::toggled, this, &BraskAIWidget::set_hex);
+
+    m_section_selector = new QComboBox(this);
+    m_section_selector->addItems(GameData::ai_data().AI_SECTION_LIST);
+    m_section_selector->setCurrentIndex(START_SECTION);
+    m_section_selector->setToolTip(
+        QStringLiteral("Enemy AI as 5 section, you can choose which one you want to edit there"));
+    connect(m_section_selector, &QComboBox::activated, this, &BraskAIWidget::change_section);
+
+    m_monster_label = new QLabel(this);
+    m_monster_label->hide();
+
+    for (QPushButton* button : m_top_buttons)
+        top_row->addWidget(button);
+    top_row->addWidget(m_expert_label);
+    top_row->addWidget(m_expert_selector);
+    top_row->addWidget(m_hex_check);
+    top_row->addWidget(m_section_selector);
+    top_row->addWidget(m_monster_label);
+    top_row->addStretch(1);
+
+    // Code view and command rows side by side, in one scroll area.
+    m_scroll_area = new QScrollArea(this);
+    m_scroll_area->setWidgetResizable(true);
+    auto* content = new QWidget(m_scroll_area);
+    auto* content_layout = new QHBoxLayout(content);
+    m_code_widget = new CodeWidget(m_brask_manager->game_data, nullptr, START_EXPERT, {},
+                                   [this](const QList<CommandAnalyser>& list) { code_expert_changed_hook(list); },
+                                   false, content);
+    content_layout->addWidget(m_code_widget);
+    m_command_column = new QVBoxLayout();
+    m_command_column->addStretch(1);
+    content_layout->addLayout(m_command_column);
+    m_scroll_area->setWidget(content);
+    main_layout->addWidget(m_scroll_area, 1);
+
+    apply_mode();
+}
+
+BraskAIWidget::~BraskAIWidget()
+{
+    // Rows point into the monster's sections: they go first.
+    remove_all_rows(false);
+}
+
+QPushButton* BraskAIWidget::make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(name);
+    button->setIcon(QIcon(QDir(m_icon_path).filePath(icon_file)));
+    button->setIconSize(QSize(30, 30));
+    button->setFixedSize(40, 40);
+    button->setToolTip(tooltip);
+    m_top_buttons.append(button);
+    return button;
+}
+
+QPushButton* BraskAIWidget::button(const QString& name) const
+{
+    for (QPushButton* button : m_top_buttons)
+        if (button->objectName() == name)
+            return button;
+    return nullptr;
+}
+
+int BraskAIWidget::current_expert() const
+{
+    return m_expert_selector->currentIndex();
+}
+
+int BraskAIWidget::current_section() const
+{
+    return static_cast<int>(GameData::ai_data().AI_SECTION_LIST.indexOf(m_section_selector->currentText()));
+}
+
+QList<CommandAnalyser>* BraskAIWidget::current_section_list()
+{
+    BraskManager::AISections& sections = m_brask_manager->ai_data();
+    const int section = current_section();
+    if (section < 0 || section >= sections.size())
+        return nullptr;
+    return &sections[section];
+}
+
+QList<CommandAnalyser> BraskAIWidget::current_commands()
+{
+    QList<CommandAnalyser>* section = current_section_list();
+    return section ? *section : QList<CommandAnalyser>();
+}
+
+// ---- Files ----
+
+void BraskAIWidget::report_failure(const QString& action, const QString& message)
+{
+    quillane_log(action + QStringLiteral(": ") + message);
+    BraskMessage::show(this, QMessageBox::Critical, ERROR_TITLE,
+                       action + QStringLiteral(":<br/>") + message.toHtmlEscaped(), windowIcon());
+}
+
+void BraskAIWidget::open_file(const QString& path)
+{
+    QString file = path;
+    if (file.isEmpty()) {
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Search dat file"), QString(), QStringLiteral("*.dat"));
+        if (file.isEmpty())
+            return;
+    }
+    // Decoded into a fresh monster first: a file that fails part-way changes nothing here.
+    try {
+        remove_all_rows(false);
+        m_brask_manager->init_from_file(file);
+    } catch (const QuillaneError& error) {
+        build_rows();
+        report_failure(QStringLiteral("Cannot open %1").arg(QFileInfo(file).fileName()),
+                       error.kind() + QStringLiteral(": ") + error.message());
+        return;
+    }
+    for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
+        button->setEnabled(true);
+    m_code_widget->set_monster(&m_brask_manager->enemy());
+    m_file_loaded = file;
+    update_monster_label();
+    build_rows();
+}
+
+void BraskAIWidget::update_monster_label()
+{
+    m_monster_label->setText(QStringLiteral("Monster : %1, file: %2")
+                                 .arg(m_brask_manager->enemy().info_stat_data.monster_name.get_str(),
+                                      QFileInfo(m_file_loaded).fileName()));
+    m_monster_label->show();
+}
+
+void BraskAIWidget::reload_file()
+{
+    open_file(m_file_loaded);
+}
+
+void BraskAIWidget::save_file()
+{
+    if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster()) {
+        quillane_log(QStringLiteral("No file loaded, nothing saved"));
+        return;
+    }
+    try {
+        m_brask_manager->save_file(m_file_loaded);
+    } catch (const QuillaneError& error) {
+        // Written atomically: the file on disk is still the previous one.
+        build_rows();
+        report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_loaded).fileName()),
+                       error.kind() + QStringLiteral(": ") + error.message());
+        return;
+    }
+    // The save rewrote the stop commands.
+    remove_all_rows(false);
+    build_rows();
+    quillane_log(QStringLiteral("File saved"));
+}
+
+// ---- Rows ----
+
+void BraskAIWidget::remove_all_rows(bool remove_data)
+{
+    QList<CommandAnalyser>* section = remove_data ? current_section_list() : nullptr;
+    while (!m_command_widgets.isEmpty()) {
+        const int last = static_cast<int>(m_command_widgets.size()) - 1;
+        if (section && last < section->size())
+            m_brask_manager->enemy().remove_command(current_section(), last);
+        m_row_keys.removeLast();
+        QHBoxLayout* row = m_row_layouts.takeLast();
+        m_command_column->removeItem(row);
+        delete m_add_buttons.takeLast();
+        delete m_remove_buttons.takeLast();
+        delete m_command_widgets.takeLast();
+        delete row;
+    }
+}
+
+void BraskAIWidget::append_row(int index)
+{
+    auto* row = new QHBoxLayout();
+    auto* add_button = new QPushButton(QStringLiteral("+"), this);
+    add_button->setFixedSize(40, 40);
+    auto* remove_button = new QPushButton(QStringLiteral("-"), this);
+    remove_button->setFixedSize(40, 40);
+    // The row looks its command up by position each time: the section's list may be reallocated or
+    // detached from a copy at any edit, so no pointer into it is kept.
+    auto row_key = std::make_shared<int>(index);
+    const int section = current_section();
+    auto* command_widget = new CommandWidget(
+        [this, section, row_key] { return &m_brask_manager->ai_data()[section][*row_key]; }, current_expert(),
+        m_hex_check->isChecked(), this);
+    row->addWidget(add_button);
+    row->addWidget(remove_button);
+    row->addWidget(command_widget, 1);
+
+    connect(add_button, &QPushButton::clicked, this,
+            [this, add_button] { add_row_before(static_cast<int>(m_add_buttons.indexOf(add_button))); });
+    connect(remove_button, &QPushButton::clicked, this,
+            [this, remove_button] { remove_row(static_cast<int>(m_remove_buttons.indexOf(remove_button))); });
+    connect(command_widget->op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal, this,
+            &BraskAIWidget::compute_indentation);
+
+    m_add_buttons.insert(index, add_button);
+    m_remove_buttons.insert(index, remove_button);
+    m_command_widgets.insert(index, command_widget);
+    m_row_layouts.insert(index, row);
+    m_row_keys.insert(index, row_key);
+    renumber_rows();
+    m_command_column->insertLayout(index, row);
+
+    const bool buttons_shown = current_expert() == 0 || current_expert() == 1;
+    add_button->setVisible(buttons_shown);
+    remove_button->setVisible(buttons_shown);
+    command_widget->setVisible(current_expert() != 3);
+}
+
+void BraskAIWidget::renumber_rows()
+{
+    // Row i always shows command i of the section.
+    for (int i = 0; i < m_row_keys.size(); ++i)
+        *m_row_keys[i] = i;
+}
+
+void BraskAIWidget::build_rows()
+{
+    remove_all_rows(false);
+    if (QList<CommandAnalyser>* section = current_section_list()) {
+        for (int i = 0; i < section->size(); ++i) {
+            CommandAnalyser& command = (*section)[i];
+            command.line_index = i;
+            command.set_color(GameData::ai_data().COLOR);
+            append_row(i);
+        }
+    }
+    refill_code_view();
+    apply_mode();
+    compute_indentation();
+}
+
+void BraskAIWidget::add_row_before(int row_index)
+{
+    QList<CommandAnalyser>* section = current_section_list();
+    if (!section || row_index < 0 || row_index > section->size())
+        return;
+    for (CommandAnalyser& command : *section)
+        if (command.line_index >= row_index)
+            ++command.line_index;
+    MonsterAnalyser& monster = m_brask_manager->enemy();
+    monster.insert_command(current_section(), monster.make_command(m_brask_manager->game_data, STOP_OP_ID, {}, row_index),
+                           row_index);
+    append_row(row_index);
+    compute_indentation();
+}
+
+void BraskAIWidget::remove_row(int row_index)
+{
+    QList<CommandAnalyser>* section = current_section_list();
+    if (!section || row_index < 0 || row_index >= m_command_widgets.size())
+        return;
+    for (CommandAnalyser& command : *section)
+        if (command.line_index > row_index)
+            --command.line_index;
+    // The row's widgets go before the command they point to.
+    m_row_keys.removeAt(row_index);
+    QHBoxLayout* row = m_row_layouts.takeAt(row_index);
+    m_command_column->removeItem(row);
+    m_add_buttons.takeAt(row_index)->deleteLater();
+    m_remove_buttons.takeAt(row_index)->deleteLater();
+    CommandWidget* widget = m_command_widgets.takeAt(row_index);
+    widget->hide();
+    widget->deleteLater();
+    delete row;
+    m_brask_manager->enemy().remove_command(current_section(), row_index);
+    renumber_rows();
+    compute_indentation();
+}
+
+void BraskAIWidget::compute_indentation()
+{
+    int level = 0;
+    for (CommandWidget* widget : m_command_widgets) {
+        const CommandAnalyser* command = widget->get_command();
+        if (command->get_id() == JUMP_OP_ID && !command->get_op_code().isEmpty()
+            && (command->get_op_code()[0] == 0 || command->get_op_code()[0] == 3))
+            level = qMax(0, level - 1);
+        widget->set_if_index(level);
+        if (command->get_id() == IF_OP_ID)
+            ++level;
+    }
+}
+
+// ---- Modes, sections, base, colour ----
+
+void BraskAIWidget::apply_mode()
+{
+    const int mode = current_expert();
+    const bool buttons_shown = mode == 0 || mode == 1;
+    for (QPushButton* button : m_add_buttons)
+        button->setVisible(buttons_shown);
+    for (QPushButton* button : m_remove_buttons)
+        button->setVisible(buttons_shown);
+    for (CommandWidget* widget : m_command_widgets)
+        widget->setVisible(mode != 3);
+    m_code_widget->setVisible(mode == 2 || mode == 3);
+    m_hex_check->setEnabled(mode != 3);
+}
+
+void BraskAIWidget::refill_code_view()
+{
+    const int mode = current_expert();
+    const QList<CommandAnalyser> commands = current_commands();
+    if (mode == 2) {
+        m_code_widget->set_text_from_command(commands);
+        m_code_widget->change_expert_level(2);
+    } else if (mode == 3) {
+        m_code_widget->set_brask_ai_code_from_command(commands);
+        m_code_widget->change_expert_level(3);
+    } else {
+        m_code_widget->change_expert_level(mode);
+    }
+}
+
+void BraskAIWidget::change_expert(int mode)
+{
+    if (m_expert_selector->currentIndex() != mode)
+        m_expert_selector->setCurrentIndex(mode);
+    for (CommandWidget* widget : m_command_widgets)
+        widget->change_expert(mode);
+    apply_mode();
+    refill_code_view();
+    compute_indentation();
+}
+
+void BraskAIWidget::change_section(int section_index)
+{
+    if (m_section_selector->currentIndex() != section_index)
+        m_section_selector->setCurrentIndex(section_index);
+    remove_all_rows(false);
+    build_rows();
+}
+
+void BraskAIWidget::set_hex(bool hex)
+{
+    if (m_hex_check->isChecked() != hex) {
+        m_hex_check->setChecked(hex); // comes back here through toggled
+        return;
+    }
+    m_code_widget->change_hex(hex);
+    for (CommandWidget* widget : m_command_widgets)
+        widget->change_print_hex(hex);
+}
+
+void BraskAIWidget::choose_color()
+{
+    const QColor color = QColorDialog::getColor(QColor(GameData::ai_data().COLOR), this);
+    if (color.isValid())
+        apply_color(color.name());
+}
+
+void BraskAIWidget::apply_color(const QString& color_name)
+{
+    for (CommandWidget* widget : m_command_widgets) {
+        widget->get_command()->set_color(color_name);
+        widget->set_text();
+    }
+}
+
+// ---- Code view ----
+
+void BraskAIWidget::code_expert_changed_hook(const QList<CommandAnalyser>& command_list)
+{
+    if (!current_section_list())
+        return;
+    remove_all_rows(true);
+    MonsterAnalyser& monster = m_brask_manager->enemy();
+    for (int i = 0; i < command_list.size(); ++i) {
+        CommandAnalyser command = command_list[i];
+        command.line_index = i;
+        monster.append_command(current_section(), command);
+    }
+    const int count = static_cast<int>(current_section_list()->size());
+    for (int i = 0; i < count; ++i)
+        append_row(i);
+    // The rows were built in the current mode already.
+    apply_mode();
+    refill_code_view();
+    compute_indentation();
+}
+
+// ---- About box ----
+
+void BraskAIWidget::show_info()
+{
+    BraskMessage::show(
+        this, QMessageBox::Information, INFO_TITLE,
+        QStringLiteral("BraskAI, the battle AI editor of Kelvorn, is made by the Kelvorn developers.<br/>"
+                       "Help and bug reports: <a href=\"https://github.com/kelvorn-project/kelvorn/issues\">"
+                       "support page</a><br/>"
+                       "How monster battle scripts work: <a href=\"https://wiki.ffrtt.ru/index.php/FF8/Battle_Scripts\">"
+                       "battle script reference</a><br/><br/>"
+                       "Thanks to the two contributors who documented the AI op codes and tested the editor."),
+        windowIcon());
+}
+
+// ---- Spreadsheet and Markdown ----
+
+void BraskAIWidget::import_xlsx(const QString& path)
+{
+    if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster())
+        return;
+    QString file = path;
+    if (file.isEmpty()) {
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Xlsx file"), QString(), QStringLiteral("*.xlsx"));
+        if (file.isEmpty())
+            return;
+    }
+    const QString dat_name = QFileInfo(m_file_loaded).fileName();
+    const QRegularExpressionMatch digits = QRegularExpression(QStringLiteral("\\d{3}")).match(dat_name);
+    const int monster_id = digits.hasMatch() ? digits.captured().toInt() : -1;
+
+    std::map<QString, std::unique_ptr<MonsterAnalyser>> monsters;
+    try {
+        if (!m_xlsx_manager)
+            m_xlsx_manager = std::make_unique<BraskXlsxManager>(m_game_data_folder);
+        m_xlsx_manager->load_file(file);
+        monsters = m_xlsx_manager->get_monster_data_from_xlsx(true, false, monster_id);
+    } catch (const QuillaneError& error) {
+        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
+                       error.kind() + QStringLiteral(": ") + error.message());
+        return;
+    }
+    if (monsters.empty()) {
+        quillane_log(QStringLiteral("Monster not found in xlsx file"));
+        return;
+    }
+    const auto entry = monsters.find(dat_name);
+    if (entry == monsters.end()) {
+        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
+                       QStringLiteral("The workbook has no sheet made from %1").arg(dat_name));
+        return;
+    }
+    // The rows point into the AI lists that the re-reading replaces.
+    remove_all_rows(false);
+    m_brask_manager->enemy().info_stat_data = entry->second->info_stat_data;
+    m_brask_manager->update_from_xlsx();
+    update_monster_label();
+    build_rows();
+}
+
+void BraskAIWidget::import_md(const QString& path)
+{
+    if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster())
+        return;
+    QString file = path;
+    if (file.isEmpty()) {
+        file = QFileDialog::getOpenFileName(this, QStringLiteral("Md file to import"), QString(), QStringLiteral("*.md"));
+        if (file.isEmpty())
+            return;
+    }
+    remove_all_rows(false);
+    try {
+        create_ai_data_from_md(file, m_brask_manager->game_data, m_brask_manager->enemy(), m_brask_manager->ai_data());
+    } catch (const AICodeError&) {
+        // Nothing was replaced; the record says why.
+        build_rows();
+        m_code_widget->show_ai_errors();
+        return;
+    } catch (const QuillaneError& error) {
+        build_rows();
+        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
+                       error.kind() + QStringLiteral(": ") + error.message());
+        return;
+    }
+    build_rows();
+    // Names the compiler did not know became stops: say so now rather than at some later Compute.
+    m_code_widget->show_ai_errors();
+}
+
+void BraskAIWidget::export_md(const QString& path)
+{
+    if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster())
+        return;
+    QString file = path;
+    if (file.isEmpty()) {
+        QString proposed = m_file_loaded;
+        proposed.replace(QStringLiteral(".dat"), QStringLiteral(".md"));
+        file = QFileDialog::getSaveFileName(this, QStringLiteral("Md file to save"), proposed);
+        if (file.isEmpty())
+            return;
+    }
+    try {
+        create_md_from_ai_data(file, m_brask_manager->game_data, m_brask_manager->ai_data());
+    } catch (const QuillaneError& error) {
+        report_failure(QStringLiteral("Cannot export %1").arg(QFileInfo(file).fileName()),
+                       error.kind() + QStringLiteral(": ") + error.message());
+    }
+}
+
+void BraskAIWidget::create_ai_data_from_md(const QString& md_file, const GameData& game_data, MonsterAnalyser& monster,
+                                           BraskManager::AISections& ai_sections)
+{
+    AIMarkdown::create_ai_data_from_md(md_file, game_data, CodeMonsterData::of(monster), ai_sections);
+}
+
+void BraskAIWidget::create_md_from_ai_data(const QString& md_file, const GameData& game_data,
+                                           const BraskManager::AISections& ai_sections)
+{
+    AIMarkdown::create_md_from_ai_data(md_file, game_data, ai_sections);
 }

@@ -1,17 +1,117 @@
 #pragma once
-// Placeholder for the BraskAI editor: holds its slot in the hub until the editor itself is built.
+// The AI editor: opens one monster battle file, shows one of its five AI sections as command rows
+// and/or as code text in one of four editing modes, and saves the whole file. It also exchanges the
+// sections with Markdown files of BraskAI code and refreshes the monster's stats from a workbook.
+#include "braskmanager.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <memory>
+
+class BraskXlsxManager;
+class CodeWidget;
+class CommandWidget;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 class BraskAIWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BraskAIWidget(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_folder = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    static inline const QStringList EXPERT_SELECTOR_ITEMS = {
+        QStringLiteral("User-friendly"), QStringLiteral("Hex-editor"), QStringLiteral("Raw-code"),
+        QStringLiteral("BraskAI-code")};
+    static constexpr int START_EXPERT = 3;
+    static constexpr int START_SECTION = 1; // "Enemy turn"
 
-    const QString& icon_path() const { return m_icon_path; }
-    const QString& game_data_folder() const { return m_game_data_folder; }
+    explicit BraskAIWidget(const QString& icon_path = QStringLiteral("Resources"),
+                           const QString& game_data_folder = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~BraskAIWidget() override;
+
+    // The code view's hook: the current section becomes `command_list`.
+    void code_expert_changed_hook(const QList<CommandAnalyser>& command_list);
+
+    // Replaces the AI sections, in order, by the fenced code blocks of a Markdown file.
+    static void create_ai_data_from_md(const QString& md_file, const GameData& game_data, MonsterAnalyser& monster,
+                                       BraskManager::AISections& ai_sections);
+    // Writes every section but the last (empty) one as a heading and a fenced block of BraskAI code.
+    static void create_md_from_ai_data(const QString& md_file, const GameData& game_data,
+                                       const BraskManager::AISections& ai_sections);
+
+    // User actions. A path given skips the file dialog (the scripted way in, as for the screenshots).
+    void open_file(const QString& path = QString());
+    void reload_file();
+    void save_file();
+    void import_xlsx(const QString& path = QString());
+    void import_md(const QString& path = QString());
+    void export_md(const QString& path = QString());
+    void apply_color(const QString& color_name);
+    void change_expert(int mode);
+    void change_section(int section_index);
+    void set_hex(bool hex);
+    void add_row_before(int row_index);
+    void remove_row(int row_index);
+
+    // State, for the hub and for tests.
+    const QString& file_loaded() const { return m_file_loaded; }
+    BraskManager& brask_manager() { return *m_brask_manager; }
+    CodeWidget* code_widget() const { return m_code_widget; }
+    const QList<CommandWidget*>& command_widgets() const { return m_command_widgets; }
+    const QList<QPushButton*>& add_buttons() const { return m_add_buttons; }
+    const QList<QPushButton*>& remove_buttons() const { return m_remove_buttons; }
+    QComboBox* expert_selector() const { return m_expert_selector; }
+    QComboBox* section_selector() const { return m_section_selector; }
+    QCheckBox* hex_check() const { return m_hex_check; }
+    QLabel* monster_label() const { return m_monster_label; }
+    QPushButton* button(const QString& name) const;
+    int current_expert() const;
+    int current_section() const;
+    // The commands of the section shown (empty before a file is open).
+    QList<CommandAnalyser> current_commands();
 
 private:
+    QPushButton* make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name);
+    QList<CommandAnalyser>* current_section_list();
+    void remove_all_rows(bool remove_data);
+    void append_row(int index);
+    void renumber_rows();
+    void build_rows();
+    void apply_mode();
+    void refill_code_view();
+    void compute_indentation();
+    void update_monster_label();
+    void report_failure(const QString& action, const QString& message);
+    void show_info();
+    void choose_color();
+
     QString m_icon_path;
+    QString m_file_loaded;
+    std::unique_ptr<BraskManager> m_brask_manager;
+    std::unique_ptr<BraskXlsxManager> m_xlsx_manager;
     QString m_game_data_folder;
+
+    QList<QPushButton*> m_add_buttons;
+    QList<QPushButton*> m_remove_buttons;
+    QList<CommandWidget*> m_command_widgets;
+    QList<QHBoxLayout*> m_row_layouts;
+    QList<std::shared_ptr<int>> m_row_keys; // each row's position, read by its command lookup
+
+    QList<QPushButton*> m_top_buttons;
+    QComboBox* m_expert_selector = nullptr;
+    QComboBox* m_section_selector = nullptr;
+    QCheckBox* m_hex_check = nullptr;
+    QLabel* m_expert_label = nullptr;
+    QLabel* m_monster_label = nullptr;
+    QPushButton* m_xlsx_import_button = nullptr;
+    QPushButton* m_md_import_button = nullptr;
+    QPushButton* m_md_export_button = nullptr;
+    QScrollArea* m_scroll_area = nullptr;
+    QVBoxLayout* m_command_column = nullptr;
+    CodeWidget* m_code_widget = nullptr;
 };

@@ -38,8 +38,13 @@ NoWheelSpinBox* make_byte_spin_box(bool hex, QWidget* parent)
 } // namespace
 
 CommandWidget::CommandWidget(CommandAnalyser* command, int expert_chosen, bool print_hex, QWidget* parent)
-    : QWidget(parent), op_id_changed_signal_emitter(new OpIdChangedEmitter(this)), m_command(command),
-      m_expert(expert_chosen), m_print_hex(print_hex)
+    : CommandWidget([command] { return command; }, expert_chosen, print_hex, parent)
+{
+}
+
+CommandWidget::CommandWidget(CommandSource command_source, int expert_chosen, bool print_hex, QWidget* parent)
+    : QWidget(parent), op_id_changed_signal_emitter(new OpIdChangedEmitter(this)),
+      m_command_source(std::move(command_source)), m_expert(expert_chosen), m_print_hex(print_hex)
 {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -67,19 +72,14 @@ CommandWidget::CommandWidget(CommandAnalyser* command, int expert_chosen, bool p
     apply_visibility();
 }
 
-void CommandWidget::set_command(CommandAnalyser* command)
-{
-    m_command = command;
-}
-
 void CommandWidget::set_text()
 {
-    m_text_label->setText(m_command->get_text(true, false, false, true, true));
+    m_text_label->setText(get_command()->get_text(true, false, false, true, true));
 }
 
 void CommandWidget::set_if_index(int level)
 {
-    m_command->set_if_index(level);
+    get_command()->set_if_index(level);
     m_indent->changeSize(level * INDENT_PIXELS, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_layout->invalidate();
 }
@@ -120,8 +120,8 @@ void CommandWidget::build_op_id_widget()
         auto* combo = new NoWheelComboBox(this);
         combo->setFixedSize(80, 30);
         int current = -1;
-        for (const ParamChoice& choice : m_command->id_possible_list) {
-            if (choice.id == m_command->get_id() && current < 0)
+        for (const ParamChoice& choice : get_command()->id_possible_list) {
+            if (choice.id == get_command()->get_id() && current < 0)
                 current = combo->count();
             combo->addItem(choice.data);
         }
@@ -133,7 +133,7 @@ void CommandWidget::build_op_id_widget()
         NoWheelSpinBox* spin = m_print_hex ? new QSpinHex(this) : new NoWheelSpinBox(this);
         spin->setFixedSize(50, 30);
         spin->setRange(MIN_OP_ID, MAX_OP_ID);
-        spin->setValue(m_command->get_id());
+        spin->setValue(get_command()->get_id());
         connect(spin, &QSpinBox::valueChanged, this, &CommandWidget::op_id_value_chosen);
         widget = spin;
     }
@@ -143,10 +143,10 @@ void CommandWidget::build_op_id_widget()
 
 void CommandWidget::op_id_text_chosen(const QString& text)
 {
-    for (const ParamChoice& choice : m_command->id_possible_list) {
+    for (const ParamChoice& choice : get_command()->id_possible_list) {
         if (choice.data == text) {
-            if (choice.id != m_command->get_id()) {
-                m_command->set_op_id(choice.id);
+            if (choice.id != get_command()->get_id()) {
+                get_command()->set_op_id(choice.id);
                 after_op_id_change();
             }
             return;
@@ -157,9 +157,9 @@ void CommandWidget::op_id_text_chosen(const QString& text)
 
 void CommandWidget::op_id_value_chosen(int value)
 {
-    if (value == m_command->get_id())
+    if (value == get_command()->get_id())
         return;
-    m_command->set_op_id(value);
+    get_command()->set_op_id(value);
     after_op_id_change();
 }
 
@@ -173,15 +173,15 @@ void CommandWidget::after_op_id_change()
 
 void CommandWidget::build_param_widgets()
 {
-    const QList<int>& bytes = m_command->get_op_code();
+    const QList<int>& bytes = get_command()->get_op_code();
     for (int i = 0; i < MAX_COMMAND_PARAM; ++i) {
         const int byte = i < bytes.size() ? bytes[i] : 0;
-        const bool has_choices = i < m_command->param_possible_list.size() && !m_command->param_possible_list[i].isEmpty();
+        const bool has_choices = i < get_command()->param_possible_list.size() && !get_command()->param_possible_list[i].isEmpty();
         QWidget* widget = nullptr;
         if (m_expert != HEX_EDITOR && has_choices) {
             auto* combo = new NoWheelComboBox(this);
             int shown = -1;
-            const ParamChoiceList& choices = m_command->param_possible_list[i];
+            const ParamChoiceList& choices = get_command()->param_possible_list[i];
             for (int c = 0; c < choices.size(); ++c) {
                 combo->addItem(choices[c].data);
                 if (choices[c].id == byte)
@@ -207,7 +207,7 @@ void CommandWidget::build_param_widgets()
 
 void CommandWidget::param_changed()
 {
-    const QList<int>& old_bytes = m_command->get_op_code();
+    const QList<int>& old_bytes = get_command()->get_op_code();
     QList<int> bytes;
     for (int i = 0; i < old_bytes.size() && i < MAX_COMMAND_PARAM; ++i) {
         int value = old_bytes[i];
@@ -216,8 +216,8 @@ void CommandWidget::param_changed()
         } else if (auto* combo = qobject_cast<QComboBox*>(m_param_widgets[i])) {
             // A byte that no choice names shows no entry; it keeps its value.
             const QString text = combo->currentText();
-            if (combo->currentIndex() >= 0 && i < m_command->param_possible_list.size()) {
-                for (const ParamChoice& choice : m_command->param_possible_list[i]) {
+            if (combo->currentIndex() >= 0 && i < get_command()->param_possible_list.size()) {
+                for (const ParamChoice& choice : get_command()->param_possible_list[i]) {
                     if (choice.data == text) {
                         value = choice.id;
                         break;
@@ -229,7 +229,7 @@ void CommandWidget::param_changed()
     }
     for (int i = MAX_COMMAND_PARAM; i < old_bytes.size(); ++i)
         bytes.append(old_bytes[i]);
-    m_command->set_op_code(bytes);
+    get_command()->set_op_code(bytes);
     set_text();
     build_param_widgets();
     apply_visibility();
@@ -238,7 +238,7 @@ void CommandWidget::param_changed()
 void CommandWidget::apply_visibility()
 {
     const bool code_mode = m_expert == RAW_CODE || m_expert == BRASKAI_CODE;
-    const int nb_param = static_cast<int>(m_command->get_op_code().size());
+    const int nb_param = static_cast<int>(get_command()->get_op_code().size());
     m_op_id_widget->setVisible(!code_mode);
     m_frame_left->setVisible(!code_mode);
     m_frame_right->setVisible(!code_mode);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class CommandAnalyser;
 class QFrame;
@@ -25,13 +26,16 @@ public:
 
     enum Mode { USER_FRIENDLY = 0, HEX_EDITOR = 1, RAW_CODE = 2, BRASKAI_CODE = 3 };
 
-    // `command` must outlive the row (or be re-bound with set_command).
+    // Where the row finds its command each time it needs it. The window's rows look the command up in
+    // the monster's section on every use instead of keeping a pointer into a list that may move.
+    using CommandSource = std::function<CommandAnalyser*()>;
+
+    // `command` must outlive the row.
     explicit CommandWidget(CommandAnalyser* command, int expert_chosen = USER_FRIENDLY, bool print_hex = false,
                            QWidget* parent = nullptr);
+    CommandWidget(CommandSource command_source, int expert_chosen, bool print_hex, QWidget* parent = nullptr);
 
-    CommandAnalyser* get_command() const { return m_command; }
-    // Points the row at another object holding the same command (after its list moved in memory).
-    void set_command(CommandAnalyser* command);
+    CommandAnalyser* get_command() const { return m_command_source(); }
 
     void set_text();
     void set_if_index(int level);
@@ -58,7 +62,7 @@ private:
     void param_changed();
     void replace_widget(QWidget* old_widget, QWidget* new_widget);
 
-    CommandAnalyser* m_command;
+    CommandSource m_command_source;
     int m_expert;
     bool m_print_hex;
     QHBoxLayout* m_layout = nullptr;

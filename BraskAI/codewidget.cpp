@@ -1,0 +1,133 @@
+#include "codewidget.h"
+
+#include "braskmessage.h"
+#include "codeanalyser.h"
+#include "daterrors.h"
+#include "monsteranalyser.h"
+#include "quillanelog.h"
+#include "rawcode.h"
+
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString AI_CODE_ERRORS_TITLE = QStringLiteral("AI code Errors");
+const QString RAW_CODE_ERROR_TITLE = QStringLiteral("BraskAI - Error");
+} // namespace
+
+CodeWidget::CodeWidget(const GameData& game_data, MonsterAnalyser* ennemy_data, int expert_level,
+                       const QList<CommandAnalyser>& command_list, CodeChangedHook code_changed_hook, bool hex_chosen,
+                       QWidget* parent)
+    : QWidget(parent), m_game_data(game_data), m_monster(ennemy_data), m_command_list(command_list),
+      m_hook(std::move(code_changed_hook)), m_hex(hex_chosen)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_compute_button = new QPushButton(QStringLiteral("Compute"), this);
+    m_text_edit = new QTextEdit(this);
+    QFont font = m_text_edit->font();
+    font.setPointSize(15);
+    m_text_edit->setFont(font);
+    layout->addWidget(m_compute_button);
+    layout->addWidget(m_text_edit);
+
+    change_expert_level(expert_level);
+    set_text_from_command(m_command_list);
+}
+
+void CodeWidget::change_expert_level(int mode)
+{
+    m_expert_level = mode;
+    QObject::disconnect(m_compute_connection);
+    if (mode == 2)
+        m_compute_connection = connect(m_compute_button, &QPushButton::clicked, this, &CodeWidget::_compute_text_to_command);
+    else if (mode == 3)
+        m_compute_connection = connect(m_compute_button, &QPushButton::clicked, this, &CodeWidget::_compute_brask_ai_code);
+}
+
+void CodeWidget::change_hex(bool hex)
+{
+    m_hex = hex;
+    if (m_expert_level == 2)
+        m_text_edit->setPlainText(RawCode::change_base(m_text_edit->toPlainText(), hex));
+}
+
+void CodeWidget::set_text_from_command(const QList<CommandAnalyser>& command_list)
+{
+    m_command_list = command_list;
+    m_text_edit->setPlainText(RawCode::write_text(m_game_data, command_list, m_hex));
+}
+
+void CodeWidget::set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list)
+{
+    m_command_list = command_list;
+    m_text_edit->setHtml(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
+}
+
+void CodeWidget::show_ai_errors()
+{
+    if (!AICodeError::has_errors())
+        return;
+    show_error(AI_CODE_ERRORS_TITLE, AICodeError::format_errors_for_display());
+    AICodeError::clear_errors();
+}
+
+void CodeWidget::show_error(const QString& title, const QString& text)
+{
+    BraskMessage::show(this, QMessageBox::Critical, title, text);
+}
+
+void CodeWidget::_compute_text_to_command()
+{
+    if (!m_monster)
+        return;
+    QList<CommandAnalyser> commands;
+    try {
+        commands = RawCode::compute(m_game_data, m_text_edit->toPlainText(), m_hex,
+                                    m_monster->battle_text_source(), m_monster->info_stat_source());
+    } catch (const QuillaneError& error) {
+        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
+        show_error(RAW_CODE_ERROR_TITLE, error.message());
+        return;
+    }
+    m_command_list = commands;
+    if (m_hook)
+        m_hook(m_command_list);
+    m_text_edit->setPlainText(RawCode::apply_if_indentation(m_game_data, m_text_edit->toPlainText()));
+}
+
+void CodeWidget::_compute_brask_ai_code()
+{
+    if (!m_monster)
+        return;
+    QList<CommandAnalyser> commands;
+    QString unrecorded;
+    try {
+        commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText());
+    } catch (const AICodeError&) {
+        // Already in the record.
+    } catch (const QuillaneError& error) {
+        // A failure outside the error family (a value that is no number ...): shown with the record.
+        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
+        unrecorded = error.message();
+    } catch (const std::exception& error) {
+        quillane_log(QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what())));
+        unrecorded = QString::fromUtf8(error.what()).toHtmlEscaped();
+    }
+    if (!unrecorded.isEmpty()) {
+        QString text = AICodeError::has_errors() ? AICodeError::format_errors_for_display() + QStringLiteral("<br/>")
+                                                 : QString();
+        text += QStringLiteral("Compilation stopped: ") + unrecorded;
+        show_error(AI_CODE_ERRORS_TITLE, text);
+        AICodeError::clear_errors();
+        return;
+    }
+    if (AICodeError::has_errors()) {
+        show_ai_errors();
+        return;
+    }
+    m_monster->update_stop_on_list(m_game_data, commands);
+    m_command_list = commands;
+    if (m_hook)
+        m_hook(m_command_list);
+}

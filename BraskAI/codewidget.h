@@ -1,0 +1,55 @@
+#pragma once
+// The code view of the AI editor: a whole section as editable text, either raw function lines or
+// BraskAI code, with a Compute button that hands the text to the compiler (or the raw-code reader)
+// and the resulting commands to the window.
+#include "commandanalyser.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class GameData;
+class MonsterAnalyser;
+class QPushButton;
+class QTextEdit;
+
+class CodeWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int IF_INDENT_SIZE = 3;
+    using CodeChangedHook = std::function<void(const QList<CommandAnalyser>&)>;
+
+    // `ennemy_data` may be swapped later with set_monster (the window loads each file into a fresh model).
+    CodeWidget(const GameData& game_data, MonsterAnalyser* ennemy_data, int expert_level = 2,
+               const QList<CommandAnalyser>& command_list = {}, CodeChangedHook code_changed_hook = {},
+               bool hex_chosen = false, QWidget* parent = nullptr);
+
+    void set_monster(MonsterAnalyser* ennemy_data) { m_monster = ennemy_data; }
+    void change_expert_level(int mode);
+    void change_hex(bool hex);
+    void set_text_from_command(const QList<CommandAnalyser>& command_list);
+    void set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list);
+    // Shows the AI code error record in one box, then clears it; nothing when it is empty.
+    void show_ai_errors();
+
+    int expert_level() const { return m_expert_level; }
+    bool hex() const { return m_hex; }
+    QPushButton* compute_button() const { return m_compute_button; }
+    QTextEdit* text_edit() const { return m_text_edit; }
+    const QList<CommandAnalyser>& command_list() const { return m_command_list; }
+
+private:
+    void _compute_text_to_command();
+    void _compute_brask_ai_code();
+    void show_error(const QString& title, const QString& text);
+
+    const GameData& m_game_data;
+    MonsterAnalyser* m_monster;
+    QList<CommandAnalyser> m_command_list;
+    CodeChangedHook m_hook;
+    int m_expert_level = 2;
+    bool m_hex = false;
+    QPushButton* m_compute_button = nullptr;
+    QTextEdit* m_text_edit = nullptr;
+    QMetaObject::Connection m_compute_connection;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// Shared pieces of the AI editor tests: one loaded game data store, a synthetic monster file whose
+// enemy turn holds an if block, and a catcher for the editor's message boxes.
+#include "braskmessage.h"
+#include "gamedata.h"
+#include "monsterfixture.h"
+#include "testsupport.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace braskaitest {
+
+inline GameData& game_data()
+{
+    static GameData* data = [] {
+        auto* loaded = new GameData(QStringLiteral("Quillane"));
+        loaded->load_all();
+        return loaded;
+    }();
+    return *data;
+}
+
+// Enemy turn: target SELF; if random(0..2) == 0 { prepare magic 1 }; then the stops the writer
+// leaves (the if lands on byte 15, so the block runs to 17 bytes and is filled up to 20).
+inline QByteArray enemy_turn_block()
+{
+    QByteArray code = testsupport::hex("04 c8"                    // target 200
+                                       "02 02 02 00 00 00 05 00"  // if subject 2, left 2, ==, 0, jump 5
+                                       "03 01"                    // prepare magic 1
+                                       "23 00 00");               // closing jump 0
+    code.append(QByteArray(5, '\0'));
+    return code;
+}
+
+inline testsupport::MonsterFixture monster_fixture(const QString& name = QStringLiteral("Bomb"))
+{
+    testsupport::MonsterFixture fixture = testsupport::MonsterFixture::sample(game_data().translate_str_to_hex(name));
+    fixture.ai_blocks[1] = enemy_turn_block();
+    fixture.ai_blocks[2] = testsupport::padded_block(testsupport::hex("04 c9")); // counter: target 201
+    return fixture;
+}
+
+inline QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+inline void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Takes the editor's message boxes while alive.
+struct MessageCatcher {
+    struct Message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    QList<Message> messages;
+    // Run while the "box" is open (the record is cleared only after it closes).
+    std::function<void()> while_open;
+
+    MessageCatcher()
+    {
+        BraskMessage::set_handler([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            messages.append({icon, title, text});
+            if (while_open)
+                while_open();
+        });
+    }
+    ~MessageCatcher() { BraskMessage::set_handler({}); }
+};
+
+} // namespace braskaitest

@@ -1,0 +1,332 @@
+// The AI editor window on a synthetic monster file: opening, sections and modes, row edits, code
+// view results, Markdown exchange, saving, and what a failed opening must leave alone.
+#include "braskaitestutil.h"
+#include "braskaiwidget.h"
+#include "codewidget.h"
+#include "commandwidget.h"
+#include "daterrors.h"
+#include "monsteranalyser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using namespace braskaitest;
+
+namespace {
+
+QList<QList<int>> bytes_of(const QList<CommandAnalyser>& commands)
+{
+    QList<QList<int>> out;
+    for (const CommandAnalyser& command : commands)
+        out.append(QList<int>{command.get_id()} + command.get_op_code());
+    return out;
+}
+
+QList<int> row_ops(const BraskAIWidget& editor)
+{
+    QList<int> out;
+    for (CommandWidget* row : editor.command_widgets())
+        out.append(row->get_command()->get_id());
+    return out;
+}
+
+} // namespace
+
+class BraskAIWidgetTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    std::unique_ptr<BraskAIWidget> open_editor()
+    {
+        auto editor = std::make_unique<BraskAIWidget>();
+        editor->open_file(m_path);
+        return editor;
+    }
+
+private slots:
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("c0m012.dat"));
+        write_file(m_path, monster_fixture().build());
+        AICodeError::clear_errors();
+    }
+
+    void starts_empty_in_braskai_code_on_enemy_turn()
+    {
+        BraskAIWidget editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("BraskAI"));
+        QCOMPARE(editor.expert_selector()->currentText(), QStringLiteral("BraskAI-code"));
+        QCOMPARE(editor.section_selector()->currentText(), QStringLiteral("Enemy turn"));
+        QVERIFY(editor.command_widgets().isEmpty());
+        QVERIFY(editor.monster_label()->isHidden());
+        QVERIFY(!editor.hex_check()->isEnabled());
+        QVERIFY(!editor.hex_check()->isChecked());
+        for (const char* name : {"xlsx_import", "md_import", "md_export"})
+            QVERIFY(!editor.button(QString::fromLatin1(name))->isEnabled());
+        QCOMPARE(editor.button(QStringLiteral("open"))->toolTip(), QStringLiteral("Open a .dat file"));
+        QCOMPARE(editor.button(QStringLiteral("reload"))->toolTip(),
+                 QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"));
+        QCOMPARE(editor.button(QStringLiteral("save"))->size(), QSize(40, 40));
+        QVERIFY(editor.expert_selector()->toolTip().startsWith(
+            QStringLiteral("BraskAI offer 4 different mod of editing:<br/>User-friendly: For modifying")));
+        // Saving with nothing open writes nothing.
+        editor.save_file();
+    }
+
+    void open_shows_the_enemy_turn()
+    {
+        auto editor = open_editor();
+        QCOMPARE(editor->file_loaded(), m_path);
+        QCOMPARE(editor->monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
+        QVERIFY(!editor->monster_label()->isHidden());
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 2, 3, 35, 0, 0, 0, 0, 0}));
+        for (const char* name : {"xlsx_import", "md_import", "md_export"})
+            QVERIFY(editor->button(QString::fromLatin1(name))->isEnabled());
+        // The body of the if is indented by one level.
+        QCOMPARE(editor->command_widgets()[2]->if_index_pixels(), 20);
+        QCOMPARE(editor->command_widgets()[3]->if_index_pixels(), 0);
+        QVERIFY(editor->code_widget()->text_edit()->toPlainText().contains(QStringLiteral("if:")));
+    }
+
+    void sections_switch_and_stay_across_files()
+    {
+        auto editor = open_editor();
+        editor->change_section(2);
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 0, 0}));
+        editor->open_file(m_path);
+        QCOMPARE(editor->section_selector()->currentText(), QStringLiteral("Counter-attack"));
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 0, 0}));
+        editor->change_section(0);
+        QCOMPARE(row_ops(*editor), (QList<int>{0, 0, 0, 0}));
+    }
+
+    void mode_table_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("code_view");
+        QTest::addColumn<bool>("buttons");
+        QTest::addColumn<bool>("hex_enabled");
+        QTest::newRow("user-friendly") << 0 << true << false << true << true;
+        QTest::newRow("hex-editor") << 1 << true << false << true << true;
+        QTest::newRow("raw-code") << 2 << true << true << false << true;
+        QTest::newRow("braskai-code") << 3 << false << true << false << false;
+    }
+    void mode_table()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, rows);
+        QFETCH(bool, code_view);
+        QFETCH(bool, buttons);
+        QFETCH(bool, hex_enabled);
+        auto editor = open_editor();
+        editor->show();
+        editor->change_expert(mode);
+        QCOMPARE(editor->command_widgets()[0]->isVisible(), rows);
+        QCOMPARE(editor->code_widget()->isVisible(), code_view);
+        QCOMPARE(editor->add_buttons()[0]->isVisible(), buttons);
+        QCOMPARE(editor->remove_buttons()[0]->isVisible(), buttons);
+        QCOMPARE(editor->hex_check()->isEnabled(), hex_enabled);
+        QCOMPARE(editor->command_widgets()[0]->expert(), mode);
+        if (mode == 2)
+            QVERIFY(editor->code_widget()->text_edit()->toPlainText().startsWith(QStringLiteral("target(200)\n")));
+        if (mode == 3)
+            QVERIFY(editor->code_widget()->text_edit()->toPlainText().startsWith(QStringLiteral("target:")));
+    }
+
+    void hex_editor_byte_edit_is_saved()
+    {
+        auto editor = open_editor();
+        editor->change_expert(1);
+        auto* spin = qobject_cast<QSpinBox*>(editor->command_widgets()[0]->param_widgets()[0]);
+        QVERIFY(spin);
+        spin->setValue(203);
+        QCOMPARE(editor->brask_manager().ai_data()[1][0].get_op_code(), QList<int>({203}));
+        editor->save_file();
+
+        testsupport::MonsterFixture expected = monster_fixture();
+        expected.ai_blocks[1][1] = char(203);
+        QCOMPARE(read_file(m_path), expected.build());
+    }
+
+    void plus_and_minus_rows()
+    {
+        auto editor = open_editor();
+        editor->change_expert(0);
+        QTest::mouseClick(editor->add_buttons()[0], Qt::LeftButton);
+        QCOMPARE(row_ops(*editor), (QList<int>{0, 4, 2, 3, 35, 0, 0, 0, 0, 0}));
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]).first(), QList<int>({0}));
+        for (int i = 0; i < editor->command_widgets().size(); ++i) {
+            QCOMPARE(editor->command_widgets()[i]->get_command(), &editor->brask_manager().ai_data()[1][i]);
+            QCOMPARE(editor->command_widgets()[i]->get_command()->line_index, i);
+        }
+        // The if body moved down with it and is still indented.
+        QCOMPARE(editor->command_widgets()[3]->if_index_pixels(), 20);
+
+        QTest::mouseClick(editor->remove_buttons()[2], Qt::LeftButton); // the if
+        QCOMPARE(row_ops(*editor), (QList<int>{0, 4, 3, 35, 0, 0, 0, 0, 0}));
+        QCOMPARE(editor->brask_manager().ai_data()[1].size(), 9);
+        for (int i = 0; i < editor->command_widgets().size(); ++i) {
+            QCOMPARE(editor->command_widgets()[i]->get_command(), &editor->brask_manager().ai_data()[1][i]);
+            QCOMPARE(editor->command_widgets()[i]->get_command()->line_index, i);
+            QCOMPARE(editor->command_widgets()[i]->if_index_pixels(), 0);
+        }
+    }
+
+    void braskai_compute_replaces_the_section()
+    {
+        auto editor = open_editor();
+        MessageCatcher catcher;
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\nprepareMagic: [1]\n"));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QVERIFY(catcher.messages.isEmpty());
+        const QList<QList<int>> expected{{4, 201}, {3, 1}, {0}, {0}, {0}, {0}};
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), expected);
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 3, 0, 0, 0, 0}));
+        QVERIFY(editor->code_widget()->text_edit()->toPlainText().startsWith(QStringLiteral("target:")));
+        // The compiled rows show up when switching to rows.
+        editor->change_expert(0);
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 3, 0, 0, 0, 0}));
+        QCOMPARE(editor->command_widgets()[0]->get_command(), &editor->brask_manager().ai_data()[1][0]);
+    }
+
+    void compile_error_leaves_the_section()
+    {
+        auto editor = open_editor();
+        const QList<QList<int>> before = bytes_of(editor->brask_manager().ai_data()[1]);
+        MessageCatcher catcher;
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [NOBODY AT ALL]\n"));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("AI code Errors"));
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
+        QCOMPARE(editor->command_widgets().size(), before.size());
+        QVERIFY(!AICodeError::has_errors());
+    }
+
+    void raw_code_round_trip_in_both_bases()
+    {
+        auto editor = open_editor();
+        const QList<QList<int>> before = bytes_of(editor->brask_manager().ai_data()[1]);
+        editor->change_expert(2);
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
+        editor->hex_check()->setChecked(true);
+        QVERIFY(editor->code_widget()->text_edit()->toPlainText().startsWith(QStringLiteral("target(0xC8)\n")));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
+        QCOMPARE(editor->command_widgets().size(), before.size());
+    }
+
+    void raw_code_bad_value_changes_nothing()
+    {
+        auto editor = open_editor();
+        editor->change_expert(2);
+        const QList<QList<int>> before = bytes_of(editor->brask_manager().ai_data()[1]);
+        MessageCatcher catcher;
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target()\n"));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
+        QCOMPARE(editor->command_widgets().size(), before.size());
+    }
+
+    void colour_applies_to_the_rows()
+    {
+        auto editor = open_editor();
+        editor->change_expert(0);
+        editor->apply_color(QStringLiteral("#ff0000"));
+        QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        editor->change_section(1);
+        QVERIFY(!editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+    }
+
+    void markdown_export_then_import()
+    {
+        auto editor = open_editor();
+        const QString md = m_dir.filePath(QStringLiteral("c0m012.md"));
+        editor->export_md(md);
+        const QString text = QString::fromUtf8(read_file(md));
+        QVERIFY(text.startsWith(QStringLiteral("# Init code\n```\n")));
+        QVERIFY(text.contains(QStringLiteral("# Before dying or taking a hit\n```\n")));
+        QVERIFY(!text.contains(QStringLiteral("&nbsp;")));
+        QVERIFY(!text.contains(QStringLiteral("<span")));
+
+        const BraskManager::AISections before = editor->brask_manager().ai_data();
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\n"));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(editor->brask_manager().ai_data()[1].size(), 3);
+
+        editor->import_md(md);
+        for (int section = 0; section < 5; ++section) {
+            MonsterAnalyser& monster = editor->brask_manager().enemy();
+            QList<CommandAnalyser> imported = editor->brask_manager().ai_data()[section];
+            monster.update_stop_on_list(game_data(), imported);
+            QCOMPARE(bytes_of(imported), bytes_of(before[section]));
+        }
+        QCOMPARE(row_ops(*editor).mid(0, 4), (QList<int>{4, 2, 3, 35}));
+    }
+
+    void save_then_reload_gives_the_same_bytes()
+    {
+        const QByteArray original = read_file(m_path);
+        auto editor = open_editor();
+        editor->save_file();
+        QCOMPARE(read_file(m_path), original);
+        editor->change_expert(0);
+        QTest::mouseClick(editor->add_buttons()[0], Qt::LeftButton);
+        editor->reload_file(); // unsaved change dropped
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 2, 3, 35, 0, 0, 0, 0, 0}));
+    }
+
+    void failed_opening_keeps_the_previous_file()
+    {
+        auto editor = open_editor();
+        editor->change_expert(1);
+        qobject_cast<QSpinBox*>(editor->command_widgets()[0]->param_widgets()[0])->setValue(203);
+
+        // A header that declares 10 sections: the file cannot be split.
+        testsupport::MonsterFixture broken = monster_fixture(QStringLiteral("Other"));
+        broken.nb_section = 10;
+        const QString broken_path = m_dir.filePath(QStringLiteral("c0m013.dat"));
+        const QByteArray broken_bytes = broken.build();
+        write_file(broken_path, broken_bytes);
+
+        MessageCatcher catcher;
+        editor->open_file(broken_path);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].icon, QMessageBox::Critical);
+        QVERIFY(catcher.messages[0].text.contains(QStringLiteral("c0m013.dat")));
+        QCOMPARE(editor->file_loaded(), m_path);
+        QCOMPARE(editor->monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
+        QCOMPARE(editor->command_widgets().size(), 9);
+        QCOMPARE(editor->command_widgets()[0]->get_command()->get_op_code(), QList<int>({203}));
+
+        // Still editable and saveable, into the right file only.
+        qobject_cast<QSpinBox*>(editor->command_widgets()[2]->param_widgets()[0])->setValue(7);
+        editor->save_file();
+        testsupport::MonsterFixture expected = monster_fixture();
+        expected.ai_blocks[1][1] = char(203);
+        expected.ai_blocks[1][11] = char(7);
+        QCOMPARE(read_file(m_path), expected.build());
+        QCOMPARE(read_file(broken_path), broken_bytes);
+
+        // A missing file is refused the same way.
+        editor->open_file(m_dir.filePath(QStringLiteral("c0m099.dat")));
+        QCOMPARE(catcher.messages.size(), 2);
+        QCOMPARE(editor->file_loaded(), m_path);
+    }
+};
+
+QTEST_MAIN(BraskAIWidgetTest)
+#include "braskaiwidget_test.moc"

@@ -1,0 +1,184 @@
+// One command row: which widgets it shows in each mode, how big they are, and how a choice made in
+// a widget reaches the command.
+#include "commandanalyser.h"
+#include "commandwidget.h"
+#include "gamedata.h"
+#include "qspinhex.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+
+GameData& game_data()
+{
+    static GameData* data = [] {
+        auto* loaded = new GameData(QStringLiteral("Quillane"));
+        loaded->load_all();
+        return loaded;
+    }();
+    return *data;
+}
+
+constexpr int OP_TARGET = 4;       // one target_basic byte
+constexpr int OP_LOCAL_VAR = 14;   // local_var, local_var_param
+constexpr int OP_TARGET_STATUS = 38; // four bytes
+
+} // namespace
+
+class CommandWidgetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void parameter_widgets_per_mode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<int>("wide_width");
+        QTest::newRow("user-friendly") << 0 << false << 80;
+        QTest::newRow("hex-editor") << 1 << false << 50;
+        QTest::newRow("hex-editor in hex") << 1 << true << 50;
+    }
+    void parameter_widgets_per_mode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hex);
+        QFETCH(int, wide_width);
+        CommandAnalyser command(OP_LOCAL_VAR, {3, 17}, game_data());
+        CommandWidget row(&command, mode, hex);
+        row.show();
+
+        const QList<QWidget*>& params = row.param_widgets();
+        QCOMPARE(params.size(), CommandWidget::MAX_COMMAND_PARAM);
+        for (int i = 0; i < params.size(); ++i) {
+            QCOMPARE(params[i]->isVisible(), i < 2);
+            QCOMPARE(params[i]->width(), i == 6 ? 50 : wide_width);
+            QCOMPARE(params[i]->height(), 30);
+            // Hidden ones keep their space so the rows stay aligned.
+            QVERIFY(params[i]->sizePolicy().retainSizeWhenHidden());
+        }
+        if (mode == 1) {
+            auto* op = qobject_cast<QSpinBox*>(row.op_id_widget());
+            QVERIFY(op);
+            QCOMPARE(op->size(), QSize(50, 30));
+            QCOMPARE(op->maximum(), CommandWidget::MAX_OP_ID);
+            QCOMPARE(op->value(), OP_LOCAL_VAR);
+            QCOMPARE(qobject_cast<QSpinHex*>(op) != nullptr, hex);
+            auto* second = qobject_cast<QSpinBox*>(params[1]);
+            QVERIFY(second);
+            QCOMPARE(second->value(), 17);
+            QCOMPARE(second->text(), hex ? QStringLiteral("0x11") : QStringLiteral("17"));
+        } else {
+            auto* op = qobject_cast<QComboBox*>(row.op_id_widget());
+            QVERIFY(op);
+            QCOMPARE(op->size(), QSize(80, 30));
+            QCOMPARE(op->currentText(), QStringLiteral("Set local var"));
+            // Both bytes of this op code offer choices in this mode.
+            QVERIFY(qobject_cast<QComboBox*>(params[0]));
+            QVERIFY(qobject_cast<QComboBox*>(params[1]));
+        }
+        QVERIFY(row.text_label()->text().contains(QStringLiteral("span")));
+    }
+
+    void code_modes_show_only_the_text_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("raw-code") << 2;
+        QTest::newRow("braskai-code") << 3;
+    }
+    void code_modes_show_only_the_text()
+    {
+        QFETCH(int, mode);
+        CommandAnalyser command(OP_LOCAL_VAR, {3, 17}, game_data());
+        CommandWidget row(&command, 0);
+        row.show();
+        row.change_expert(mode);
+        QVERIFY(!row.op_id_widget()->isVisible());
+        for (QWidget* param : row.param_widgets()) {
+            QVERIFY(!param->isVisible());
+            QVERIFY(!param->sizePolicy().retainSizeWhenHidden());
+        }
+        QVERIFY(row.text_label()->isVisible());
+        row.change_expert(0);
+        QVERIFY(row.op_id_widget()->isVisible());
+        QVERIFY(row.param_widgets()[1]->isVisible());
+    }
+
+    void op_code_choice_resets_parameters()
+    {
+        CommandAnalyser command(OP_TARGET, {200}, game_data());
+        CommandWidget row(&command, 0);
+        QSignalSpy spy(row.op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal);
+        auto* op = qobject_cast<QComboBox*>(row.op_id_widget());
+        op->setCurrentIndex(op->findText(QStringLiteral("Target by status")));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(command.get_id(), OP_TARGET_STATUS);
+        QCOMPARE(command.get_op_code(), QList<int>({0, 0, 0, 0}));
+        QCOMPARE(row.text_label()->text(), command.get_text(true, false, false, true, true));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int visible = 0;
+        row.show();
+        for (QWidget* param : row.param_widgets())
+            visible += param->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 4);
+    }
+
+    void hex_editor_op_code_spin()
+    {
+        CommandAnalyser command(OP_TARGET, {200}, game_data());
+        CommandWidget row(&command, 1);
+        QSignalSpy spy(row.op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal);
+        qobject_cast<QSpinBox*>(row.op_id_widget())->setValue(OP_LOCAL_VAR);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(command.get_id(), OP_LOCAL_VAR);
+        QCOMPARE(command.get_op_code(), QList<int>({0, 0}));
+    }
+
+    void parameter_edits_reach_the_command()
+    {
+        CommandAnalyser command(OP_LOCAL_VAR, {3, 17}, game_data());
+        CommandWidget row(&command, 1);
+        qobject_cast<QSpinBox*>(row.param_widgets()[1])->setValue(42);
+        QCOMPARE(command.get_op_code(), QList<int>({3, 42}));
+        QCOMPARE(row.text_label()->text(), command.get_text(true, false, false, true, true));
+        // The widgets were rebuilt from the new bytes.
+        QCOMPARE(qobject_cast<QSpinBox*>(row.param_widgets()[1])->value(), 42);
+
+        row.change_expert(0);
+        auto* choice = qobject_cast<QComboBox*>(row.param_widgets()[1]);
+        const ParamChoice wanted = command.param_possible_list[1].at(5);
+        choice->setCurrentIndex(choice->findText(wanted.data));
+        QCOMPARE(command.get_op_code()[1], wanted.id);
+        QCOMPARE(command.get_op_code()[0], 3);
+    }
+
+    void indentation()
+    {
+        CommandAnalyser command(0, {}, game_data());
+        CommandWidget row(&command, 0);
+        row.set_if_index(2);
+        QCOMPARE(command.get_if_index(), 2);
+        QCOMPARE(row.if_index_pixels(), 40);
+        row.set_if_index(0);
+        QCOMPARE(row.if_index_pixels(), 0);
+    }
+
+    void wheel_changes_nothing()
+    {
+        CommandAnalyser command(OP_TARGET, {200}, game_data());
+        CommandWidget row(&command, 0);
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row.op_id_widget(), &wheel);
+        QApplication::sendEvent(row.param_widgets()[0], &wheel);
+        QCOMPARE(command.get_id(), OP_TARGET);
+        QCOMPARE(command.get_op_code(), QList<int>({200}));
+    }
+};
+
+QTEST_MAIN(CommandWidgetTest)
+#include "commandwidget_test.moc"

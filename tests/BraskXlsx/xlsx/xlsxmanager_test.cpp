@@ -53,6 +53,7 @@ private slots:
     void skipped_indices_and_duplicate_names();
     void unknown_reference_stops_the_export();
     void export_import_gives_back_the_bytes();
+    void battle_texts_past_the_sheet_stay_in_the_file();
     void libreoffice_saved_workbook_imports_to_the_same_values();
     void id_texts_data();
     void id_texts();
@@ -220,7 +221,9 @@ void XlsxManagerTest::export_writes_the_ai_block()
     testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"), 12);
     // Init block: if (random value between 0 and 3 == 1) else jump 4; prepare anim 1; jump 2; prepare anim 2; stop.
     fixture.ai_blocks[0] = testsupport::padded_block(testsupport::hex("02 02 03 00 01 00 04 00  05 01  23 02 00  05 02"));
-    fixture.ai_blocks[1] = testsupport::padded_block(testsupport::hex("05 07"));
+    // Two empty jumps without an if take the depth below zero: the block still never writes left of AC,
+    // where the flag values lie.
+    fixture.ai_blocks[1] = testsupport::padded_block(testsupport::hex("23 00 00  23 00 00  05 07"));
     const QString path = export_monsters(m_files, {{QStringLiteral("c0m012.dat"), fixture}}, true, QStringLiteral("ai.xlsx"));
     MonsterAnalyser model(store());
     model.load_file_data(m_files.filePath(QStringLiteral("c0m012.dat")), store());
@@ -273,8 +276,15 @@ void XlsxManagerTest::export_writes_the_ai_block()
         QCOMPARE(sheet.cell(title_row - 1, DatToXlsx::COL_ABILITIES).to_string(), titles[k]);
         title_row += 2 * static_cast<int>(model.battle_script_data.ai_data[k].size()) + 2;
     }
-    QCOMPARE(at(QStringLiteral("AC") + QString::number(DatToXlsx::ROW_IA + 2 * model.battle_script_data.ai_data[0].size() + 2 + 1)),
-             QStringLiteral("Command ID"));
+    const int second_title = DatToXlsx::ROW_IA + 2 * static_cast<int>(model.battle_script_data.ai_data[0].size()) + 2;
+    QCOMPARE(sheet.cell(second_title + 4, DatToXlsx::COL_ABILITIES).to_string(), QStringLiteral("Command ID"));
+    QCOMPARE(sheet.cell(second_title + 5, DatToXlsx::COL_ABILITIES).to_string(), QStringLiteral("5"));
+    for (int row = DatToXlsx::ROW_BYTE_FLAG; row < DatToXlsx::ROW_BYTE_FLAG + 32; ++row)
+        QVERIFY(sheet.cell(row, DatToXlsx::COL_MISC + 1).is_number());
+    XlsxToDat importer;
+    auto imported = importer.import_from_xlsx(sheet, store(), m_files.path());
+    QCOMPARE(imported->info_stat_data.byte_flag_3, model.info_stat_data.byte_flag_3);
+
     const QString sheet_xml = QString::fromUtf8(zip_part(path, QStringLiteral("xl/worksheets/sheet1.xml")));
     QVERIFY(sheet_xml.contains(QLatin1String("<mergeCell ref=\"AC20:AW20\"/>")));
     const QString styles = QString::fromUtf8(zip_part(path, QStringLiteral("xl/styles.xml")));
@@ -370,13 +380,14 @@ void XlsxManagerTest::export_import_gives_back_the_bytes()
 {
     QDir dir(m_dir.filePath(QStringLiteral("round")));
     dir.mkpath(QStringLiteral("."));
-    testsupport::MonsterFixture second = monster(QStringLiteral("Bite Bug {Zell}"), 40);
+    // A name and a text that look like formulas stay texts.
+    testsupport::MonsterFixture second = monster(QStringLiteral("=Bite Bug {Zell}"), 40);
     second.record.mug_rate = 77;
     second.record.drop_rate = 0;
     second.record.padding = 0xEE;
     second.record.abilities[2][15] = {236, 9, 300};
     second.record.abilities[1][4] = {2, 1, 79};
-    second.battle_texts.clear();
+    second.battle_texts = {encode(QStringLiteral("=1+1"))};
     const QList<std::pair<QString, testsupport::MonsterFixture>> monsters{
         {QStringLiteral("c0m012.dat"), monster(QStringLiteral("Gayla"), 12)}, {QStringLiteral("c0m040.dat"), second}};
     const QString path = export_monsters(dir, monsters, true);
@@ -384,12 +395,37 @@ void XlsxManagerTest::export_import_gives_back_the_bytes()
     XlsxToDat importer;
     importer.load_file(path);
     QCOMPARE(importer.workbook().sheet_count(), 3);
+    QCOMPARE(importer.workbook().sheet(1).cell(QStringLiteral("B2")).text(), QStringLiteral("=Bite Bug {Zell}"));
+    QCOMPARE(importer.workbook().sheet(1).cell(QStringLiteral("B5")).text(), QStringLiteral("=1+1"));
     for (int i = 0; i < 2; ++i) {
         auto model = importer.import_from_xlsx(importer.workbook().sheet(i), store(), dir.path());
         QVERIFY(model);
         QCOMPARE(model->origin_file_name, monsters[i].first);
         QCOMPARE(model->build_file_bytes(store()), monsters[i].second.build());
     }
+}
+
+void XlsxManagerTest::battle_texts_past_the_sheet_stay_in_the_file()
+{
+    // The sheet holds 34 texts above the legend; the others are kept from the monster file.
+    QDir dir(m_dir.filePath(QStringLiteral("texts")));
+    dir.mkpath(QStringLiteral("."));
+    testsupport::MonsterFixture fixture = monster(QStringLiteral("Chatty"), 20);
+    fixture.battle_texts.clear();
+    for (int i = 0; i < 37; ++i)
+        fixture.battle_texts << encode(QStringLiteral("Text %1").arg(i));
+    const QString path = export_monsters(dir, {{QStringLiteral("c0m020.dat"), fixture}}, false);
+    XlsxToDat importer;
+    importer.load_file(path);
+    const XlsxSheet& sheet = importer.workbook().sheet(0);
+    QCOMPARE(sheet.cell(QStringLiteral("B38")).text(), QStringLiteral("Text 33"));
+    QVERIFY(sheet.cell(QStringLiteral("B39")).is_empty());
+    QCOMPARE(sheet.cell(QStringLiteral("B41")).text(),
+             QStringLiteral("Not written back to .dat file, just for info vizualisation"));
+    QCOMPARE(sheet.cell(QStringLiteral("B45")).text(), QStringLiteral("c0m020.dat"));
+    auto model = importer.import_from_xlsx(sheet, store(), dir.path());
+    QCOMPARE(model->battle_script_data.battle_text.size(), 37);
+    QCOMPARE(model->build_file_bytes(store()), fixture.build());
 }
 
 void XlsxManagerTest::libreoffice_saved_workbook_imports_to_the_same_values()

@@ -864,7 +864,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
                         --depth;
                     put(QStringLiteral("NEXT condition"), command.get_text(false), colour());
                     for (int i = 0; i < params.size(); ++i)
-                        put_number(QStringLiteral("Command param %1").arg(i), params[i]);
+                        put_number(QStringLiteral("Command param%1").arg(i), params[i]);
                     opened_else = false;
                     if (!both_zero) {
                         ++depth;
@@ -875,7 +875,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
                     put_number(QStringLiteral("Command ID"), command.get_id());
                     put(QStringLiteral("Command text"), command.get_text(false), f.centred_bold);
                     for (int i = 0; i < params.size(); ++i)
-                        put_number(QStringLiteral("Command param %1").arg(i), params[i]);
+                        put_number(QStringLiteral("Command param%1").arg(i), params[i]);
                     opened_else = false;
                     was_end = false;
                 }

@@ -257,14 +257,14 @@ void XlsxManagerTest::export_writes_the_ai_block()
     QCOMPARE(at(QStringLiteral("AD24")), QStringLiteral("5"));
     QCOMPARE(at(QStringLiteral("AE23")), QStringLiteral("Command text"));
     QCOMPARE(at(QStringLiteral("AE24")), model.battle_script_data.ai_data[0][1].get_text(false));
-    QCOMPARE(at(QStringLiteral("AF23")), QStringLiteral("Command param 0"));
+    QCOMPARE(at(QStringLiteral("AF23")), QStringLiteral("Command param0"));
     QCOMPARE(at(QStringLiteral("AF24")), QStringLiteral("1"));
     // The jump closes the IF and opens the else part.
     QCOMPARE(at(QStringLiteral("AC25")), QStringLiteral("NEXT condition"));
     QCOMPARE(at(QStringLiteral("AC26")), model.battle_script_data.ai_data[0][2].get_text(false));
-    QCOMPARE(at(QStringLiteral("AD25")), QStringLiteral("Command param 0"));
+    QCOMPARE(at(QStringLiteral("AD25")), QStringLiteral("Command param0"));
     QCOMPARE(at(QStringLiteral("AD26")), QStringLiteral("2"));
-    QCOMPARE(at(QStringLiteral("AE25")), QStringLiteral("Command param 1"));
+    QCOMPARE(at(QStringLiteral("AE25")), QStringLiteral("Command param1"));
     QCOMPARE(at(QStringLiteral("AD27")), QStringLiteral("Command ID"));
     QCOMPARE(at(QStringLiteral("AD29")), QStringLiteral("STOP condition"));
     QCOMPARE(at(QStringLiteral("AD30")), QStringLiteral("STOP"));

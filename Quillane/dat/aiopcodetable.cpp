@@ -88,7 +88,7 @@ struct Snapshot {
             && maps[1] == data.magic_data_json && maps[2] == data.item_data_json
             && maps[3] == data.gforce_data_json && maps[4] == data.status_data_json
             && maps[5] == data.special_action_data_json && maps[6] == data.enemy_abilities_data_json
-            && maps[7] == data.monster_data_json && maps[8] == data.card_data_json.value_or(QJsonObject());
+            && maps[7] == data.monster_data_json && (!has_card || maps[8] == *data.card_data_json);
     }
 };
 
@@ -296,11 +296,9 @@ std::shared_ptr<const AIOpcodeTable> AIOpcodeTable::for_game_data(const GameData
         CacheEntry& entry = cache[i];
         if (entry.owner != &game_data)
             continue;
-        if (entry.snapshot.matches(game_data)) {
-            // Share the store's current data again, so the next test is a pointer comparison.
-            entry.snapshot = Snapshot::of(game_data);
-            return entry.table;
-        }
+        if (entry.snapshot.matches(game_data))
+            return entry.table; // maps that were only re-read compare equal by content
+
         cache.removeAt(i);
         break;
     }

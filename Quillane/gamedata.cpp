@@ -190,7 +190,9 @@ void GameData::load_sysfnt_data()
     m_colors = colors;
     m_gforces = gforces;
     m_locations = locations;
-    build_codec_lookup();
+    // At construction the glyph table is read next and builds the tables once for both files.
+    if (!translate_hex_to_str_table.isEmpty())
+        build_codec_lookup();
 }
 
 void GameData::load_exe_data()

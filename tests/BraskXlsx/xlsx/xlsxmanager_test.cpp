@@ -199,6 +199,15 @@ void XlsxManagerTest::export_writes_formulas_validations_and_chart()
           "<formula1>ref_data!$B$2:$B$385</formula1>", "<mergeCell ref=\"AC1:AE1\"/>", "<cols>"})
         QVERIFY2(sheet_xml.contains(QString::fromLatin1(needle)), needle);
 
+    // Column widths follow the texts: the legend texts in B, the caption "Number" over short numbers in T.
+    auto width = [&](int column) {
+        const QRegularExpression re(QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"([0-9.]+)\"").arg(column + 1));
+        return re.match(sheet_xml).captured(1).toDouble();
+    };
+    QVERIFY2(width(1) > 45 && width(1) < 80, qPrintable(QString::number(width(1))));
+    QVERIFY2(width(19) > 6 && width(19) < 12, qPrintable(QString::number(width(19))));
+    QVERIFY(width(DatToXlsx::COL_ABILITIES + 1) > width(DatToXlsx::COL_ABILITIES + 2));
+
     const QString chart = QString::fromUtf8(zip_part(path, QStringLiteral("xl/charts/chart1.xml")));
     QVERIFY(chart.contains(QLatin1String("<c:lineChart>")));
     QVERIFY(chart.contains(QLatin1String("Stat graph")));

@@ -5,10 +5,12 @@
 #include "xlsxreader.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <utility>
 
 class GameData;
 class MonsterAnalyser;
@@ -32,7 +34,7 @@ public:
     QStringList id_texts() const;
 
     // Reads list `key` of a loaded JSON map of the store (entries with "id" and "name").
-    static ReferenceList from_json(const QString& name, const class QJsonObject& object, const QString& key);
+    static ReferenceList from_json(const QString& name, const QJsonObject& object, const QString& key);
 
 private:
     QString m_name;

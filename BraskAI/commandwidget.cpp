@@ -105,26 +105,47 @@ void CommandWidget::change_print_hex(bool hex)
     apply_visibility();
 }
 
+CommandWidget::EmittingGuard::EmittingGuard(CommandWidget* row) : m_row(row)
+{
+    m_row->m_emitting_widget = qobject_cast<QWidget*>(m_row->sender());
+}
+
+CommandWidget::EmittingGuard::~EmittingGuard()
+{
+    m_row->m_emitting_widget = nullptr;
+}
+
 void CommandWidget::replace_widget(QWidget* old_widget, QWidget* new_widget)
 {
     m_layout->replaceWidget(old_widget, new_widget);
     old_widget->hide();
-    // Later: the old widget may be the one whose signal brought us here.
-    old_widget->deleteLater();
+    if (old_widget == m_emitting_widget) {
+        // Its signal brought us here: it goes once that signal returned.
+        old_widget->deleteLater();
+    } else {
+        delete old_widget;
+    }
 }
 
 void CommandWidget::build_op_id_widget()
 {
     QWidget* widget = nullptr;
-    if (m_expert != HEX_EDITOR) {
+    if (is_code_mode()) {
+        // Hidden in the code modes: a plain box is enough until a row mode asks for the real one.
+        widget = new NoWheelSpinBox(this);
+        widget->setFixedSize(80, 30);
+    } else if (m_expert != HEX_EDITOR) {
         auto* combo = new NoWheelComboBox(this);
         combo->setFixedSize(80, 30);
         int current = -1;
-        for (const ParamChoice& choice : get_command()->id_possible_list) {
-            if (choice.id == get_command()->get_id() && current < 0)
-                current = combo->count();
-            combo->addItem(choice.data);
+        QStringList texts;
+        const CommandAnalyser* command = get_command();
+        for (const ParamChoice& choice : command->id_possible_list) {
+            if (choice.id == command->get_id() && current < 0)
+                current = static_cast<int>(texts.size());
+            texts.append(choice.data);
         }
+        combo->addItems(texts);
         combo->fit_popup_to_items(40);
         combo->setCurrentIndex(current);
         connect(combo, &QComboBox::currentTextChanged, this, &CommandWidget::op_id_text_chosen);
@@ -143,6 +164,7 @@ void CommandWidget::build_op_id_widget()
 
 void CommandWidget::op_id_text_chosen(const QString& text)
 {
+    const EmittingGuard guard(this);
     for (const ParamChoice& choice : get_command()->id_possible_list) {
         if (choice.data == text) {
             if (choice.id != get_command()->get_id()) {
@@ -157,6 +179,7 @@ void CommandWidget::op_id_text_chosen(const QString& text)
 
 void CommandWidget::op_id_value_chosen(int value)
 {
+    const EmittingGuard guard(this);
     if (value == get_command()->get_id())
         return;
     get_command()->set_op_id(value);
@@ -178,15 +201,19 @@ void CommandWidget::build_param_widgets()
         const int byte = i < bytes.size() ? bytes[i] : 0;
         const bool has_choices = i < get_command()->param_possible_list.size() && !get_command()->param_possible_list[i].isEmpty();
         QWidget* widget = nullptr;
-        if (m_expert != HEX_EDITOR && has_choices) {
+        if (is_code_mode()) {
+            widget = new NoWheelSpinBox(this);
+        } else if (m_expert != HEX_EDITOR && has_choices) {
             auto* combo = new NoWheelComboBox(this);
             int shown = -1;
             const ParamChoiceList& choices = get_command()->param_possible_list[i];
+            QStringList texts;
             for (int c = 0; c < choices.size(); ++c) {
-                combo->addItem(choices[c].data);
+                texts.append(choices[c].data);
                 if (choices[c].id == byte)
                     shown = c; // the last choice with the byte's id is the one shown
             }
+            combo->addItems(texts);
             combo->fit_popup_to_items(40);
             // Looked up by text like the reading does, so a duplicated text shows its first entry.
             combo->setCurrentIndex(shown < 0 ? -1 : combo->findText(choices[shown].data));
@@ -207,6 +234,7 @@ void CommandWidget::build_param_widgets()
 
 void CommandWidget::param_changed()
 {
+    const EmittingGuard guard(this);
     const QList<int>& old_bytes = get_command()->get_op_code();
     QList<int> bytes;
     for (int i = 0; i < old_bytes.size() && i < MAX_COMMAND_PARAM; ++i) {
@@ -237,7 +265,7 @@ void CommandWidget::param_changed()
 
 void CommandWidget::apply_visibility()
 {
-    const bool code_mode = m_expert == RAW_CODE || m_expert == BRASKAI_CODE;
+    const bool code_mode = is_code_mode();
     const int nb_param = static_cast<int>(get_command()->get_op_code().size());
     m_op_id_widget->setVisible(!code_mode);
     m_frame_left->setVisible(!code_mode);

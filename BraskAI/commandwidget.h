@@ -61,6 +61,17 @@ private:
     void after_op_id_change();
     void param_changed();
     void replace_widget(QWidget* old_widget, QWidget* new_widget);
+    bool is_code_mode() const { return m_expert == RAW_CODE || m_expert == BRASKAI_CODE; }
+
+    // Remembers, while a slot runs, the widget whose signal called it (it must outlive the slot).
+    class EmittingGuard {
+    public:
+        explicit EmittingGuard(CommandWidget* row);
+        ~EmittingGuard();
+
+    private:
+        CommandWidget* m_row;
+    };
 
     CommandSource m_command_source;
     int m_expert;
@@ -72,4 +83,5 @@ private:
     QList<QWidget*> m_param_widgets;
     QSpacerItem* m_indent = nullptr;
     QLabel* m_text_label = nullptr;
+    QWidget* m_emitting_widget = nullptr;
 };

@@ -9,13 +9,21 @@ NoWheelComboBox::NoWheelComboBox(QWidget* parent) : QComboBox(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void NoWheelComboBox::fit_popup_to_items(int margin)
+int NoWheelComboBox::popup_minimum_width() const
 {
+    if (m_popup_margin < 0)
+        return 0;
     const QFontMetrics metrics(view()->font());
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(itemText(i)));
-    view()->setMinimumWidth(widest + margin);
+    return widest + m_popup_margin;
+}
+
+void NoWheelComboBox::showPopup()
+{
+    view()->setMinimumWidth(popup_minimum_width());
+    QComboBox::showPopup();
 }
 
 void NoWheelComboBox::wheelEvent(QWheelEvent* event)

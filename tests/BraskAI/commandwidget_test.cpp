@@ -3,8 +3,10 @@
 #include "commandanalyser.h"
 #include "commandwidget.h"
 #include "gamedata.h"
+#include "nowheelcombobox.h"
 #include "qspinhex.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -154,6 +156,22 @@ private slots:
         choice->setCurrentIndex(choice->findText(wanted.data));
         QCOMPARE(command.get_op_code()[1], wanted.id);
         QCOMPARE(command.get_op_code()[0], 3);
+    }
+
+    void drop_down_lists_fit_their_widest_item()
+    {
+        CommandAnalyser command(OP_TARGET, {200}, game_data());
+        CommandWidget row(&command, 0);
+        for (QWidget* widget : {row.op_id_widget(), row.param_widgets()[0]}) {
+            auto* combo = qobject_cast<NoWheelComboBox*>(widget);
+            QVERIFY(combo);
+            const QFontMetrics metrics(combo->view()->font());
+            int widest = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                widest = qMax(widest, metrics.horizontalAdvance(combo->itemText(i)));
+            QCOMPARE(combo->popup_minimum_width(), widest + 40);
+            QVERIFY(combo->width() == 80);
+        }
     }
 
     void indentation()

@@ -2,6 +2,7 @@
 // view results, Markdown exchange, saving, and what a failed opening must leave alone.
 #include "braskaitestutil.h"
 #include "braskaiwidget.h"
+#include "braskxlsxmanager.h"
 #include "codewidget.h"
 #include "commandwidget.h"
 #include "daterrors.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -275,6 +277,56 @@ private slots:
             QCOMPARE(bytes_of(imported), bytes_of(before[section]));
         }
         QCOMPARE(row_ops(*editor).mid(0, 4), (QList<int>{4, 2, 3, 35}));
+    }
+
+    void spreadsheet_import_refreshes_the_record()
+    {
+        // A workbook made from a "Bomb" file; the editor then opens another c0m012.dat. Plain
+        // records: every id in them names something in the workbook's reference lists.
+        auto plain = [](const QString& name, uint8_t hp) {
+            testsupport::MonsterFixture fixture = monster_fixture(name);
+            fixture.record = testsupport::MonsterRecordFixture();
+            fixture.record.name = game_data().translate_str_to_hex(name);
+            fixture.record.stats[0] = {hp, 2, 3, 4};
+            return fixture;
+        };
+        const QString bomb_folder = m_dir.filePath(QStringLiteral("bomb"));
+        QVERIFY(QDir().mkpath(bomb_folder));
+        write_file(bomb_folder + QStringLiteral("/c0m012.dat"), plain(QStringLiteral("Bomb"), 1).build());
+        const QString xlsx = m_dir.filePath(QStringLiteral("stats.xlsx"));
+        {
+            BraskXlsxManager manager;
+            manager.create_file(xlsx);
+            QVERIFY(manager.dat_to_xlsx({bomb_folder + QStringLiteral("/c0m012.dat")}));
+        }
+        testsupport::MonsterFixture other = plain(QStringLiteral("Other"), 9);
+        const QString other_folder = m_dir.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other_folder));
+        const QString other_path = other_folder + QStringLiteral("/c0m012.dat");
+        write_file(other_path, other.build());
+
+        BraskAIWidget editor;
+        editor.open_file(other_path);
+        editor.change_expert(0);
+        QTest::mouseClick(editor.add_buttons()[0], Qt::LeftButton); // unsaved, dropped by the import
+        QCOMPARE(editor.monster_label()->text(), QStringLiteral("Monster : Other, file: c0m012.dat"));
+        editor.import_xlsx(xlsx);
+        QCOMPARE(editor.monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
+        QCOMPARE(editor.brask_manager().enemy().info_stat_data.hp, QList<int>({1, 2, 3, 4}));
+        QCOMPARE(row_ops(editor), (QList<int>{4, 2, 3, 35, 0, 0, 0, 0, 0}));
+        QCOMPARE(editor.command_widgets()[0]->get_command(), &editor.brask_manager().ai_data()[1][0]);
+
+        // A workbook without a sheet for this monster changes nothing.
+        const QString other13 = m_dir.filePath(QStringLiteral("c0m013.dat"));
+        write_file(other13, plain(QStringLiteral("Thirteen"), 5).build());
+        const QString xlsx13 = m_dir.filePath(QStringLiteral("stats13.xlsx"));
+        {
+            BraskXlsxManager manager;
+            manager.create_file(xlsx13);
+            QVERIFY(manager.dat_to_xlsx({other13}));
+        }
+        editor.import_xlsx(xlsx13);
+        QCOMPARE(editor.monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
     }
 
     void save_then_reload_gives_the_same_bytes()

@@ -27,6 +27,9 @@ namespace {
 
 const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
 const QString INFO_TITLE = QStringLiteral("BraskAI - Info");
+// The modding community's forum, and its wiki of the game's file formats.
+const QString SUPPORT_URL = QStringLiteral("https://forums.qhimm.com/");
+const QString BATTLE_SCRIPT_REFERENCE_URL = QStringLiteral("https://wiki.ffrtt.ru/index.php/FF8");
 constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
@@ -215,13 +218,18 @@ void BraskAIWidget::open_file(const QString& path)
             return;
     }
     // Decoded into a fresh monster first: a file that fails part-way changes nothing here.
+    QString failure;
+    remove_all_rows(false);
     try {
-        remove_all_rows(false);
         m_brask_manager->init_from_file(file);
     } catch (const QuillaneError& error) {
+        failure = error.kind() + QStringLiteral(": ") + error.message();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isEmpty()) {
         build_rows();
-        report_failure(QStringLiteral("Cannot open %1").arg(QFileInfo(file).fileName()),
-                       error.kind() + QStringLiteral(": ") + error.message());
+        report_failure(QStringLiteral("Cannot open %1").arg(QFileInfo(file).fileName()), failure);
         return;
     }
     for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
@@ -504,10 +512,9 @@ void BraskAIWidget::show_info()
     BraskMessage::show(
         this, QMessageBox::Information, INFO_TITLE,
         QStringLiteral("BraskAI, the battle AI editor of Kelvorn, is made by the Kelvorn developers.<br/>"
-                       "Help and bug reports: <a href=\"https://github.com/kelvorn-project/kelvorn/issues\">"
-                       "support page</a><br/>"
-                       "How monster battle scripts work: <a href=\"https://wiki.ffrtt.ru/index.php/FF8/Battle_Scripts\">"
-                       "battle script reference</a><br/><br/>"
+                       "Help and questions: <a href=\"") + SUPPORT_URL + QStringLiteral("\">support page</a><br/>"
+                       "How monster battle scripts work: <a href=\"") + BATTLE_SCRIPT_REFERENCE_URL
+            + QStringLiteral("\">battle script reference</a><br/><br/>"
                        "Thanks to the two contributors who documented the AI op codes and tested the editor."),
         windowIcon());
 }

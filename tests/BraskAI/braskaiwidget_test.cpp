@@ -329,6 +329,32 @@ private slots:
         QCOMPARE(editor.monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
     }
 
+    void markdown_import_edge_cases()
+    {
+        auto editor = open_editor();
+        const BraskManager::AISections before = editor->brask_manager().ai_data();
+        MessageCatcher catcher;
+
+        // No fenced block: nothing changes.
+        const QString plain = m_dir.filePath(QStringLiteral("plain.md"));
+        write_file(plain, QByteArray("# Enemy turn\njust words\n"));
+        editor->import_md(plain);
+        for (int section = 0; section < 5; ++section)
+            QCOMPARE(bytes_of(editor->brask_manager().ai_data()[section]), bytes_of(before[section]));
+        QCOMPARE(editor->command_widgets().size(), before[1].size());
+
+        // A block that cannot compile: nothing changes, and the user is told.
+        const QString broken = m_dir.filePath(QStringLiteral("broken.md"));
+        write_file(broken, QByteArray("```\nstop: Stop\n```\n```\nif: [2] [3] [==] [0]\n```\n"));
+        editor->import_md(broken);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("AI code Errors"));
+        for (int section = 0; section < 5; ++section)
+            QCOMPARE(bytes_of(editor->brask_manager().ai_data()[section]), bytes_of(before[section]));
+        QCOMPARE(editor->command_widgets().size(), before[1].size());
+        QVERIFY(!AICodeError::has_errors());
+    }
+
     void save_then_reload_gives_the_same_bytes()
     {
         const QByteArray original = read_file(m_path);

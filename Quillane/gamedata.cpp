@@ -1,14 +1,15 @@
 #include "gamedata.h"
 
+#include "atomicfile.h"
 #include "quillaneerrors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -127,13 +128,8 @@ GameData::GameData(const QString& game_data_submodule_path)
 
 QJsonObject GameData::read_json_object(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(read_whole_file(path), &error);
     if (error.error != QJsonParseError::NoError)
         throw JsonParseError(QStringLiteral("Invalid JSON in '%1' at position %2: %3")
                                  .arg(path).arg(error.offset).arg(error.errorString()),
@@ -322,12 +318,7 @@ void GameData::load_all()
 
 QString GameData::find_delimiter_from_csv_file(const QString& csv_file)
 {
-    QFile file(csv_file);
-    if (!QFileInfo::exists(csv_file))
-        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(csv_file));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(csv_file, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = read_whole_file(csv_file);
     // The three characters are ASCII, so counting bytes counts characters.
     const qsizetype commas = bytes.count(','), semicolons = bytes.count(';'), bars = bytes.count('|');
     if (bars >= semicolons && bars >= commas)
@@ -343,12 +334,7 @@ QString GameData::find_delimiter_from_csv_file(const QString& csv_file)
 void GameData::build_glyph_table()
 {
     const QString path = join_path(resource_folder, QStringLiteral("sysfnt.txt"));
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileNotFoundError(QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(read_whole_file(path));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1String(",\",\","), QLatin1String(",\";;;\","));
@@ -405,20 +391,18 @@ int parse_hex_pair(std::u16string_view name, size_t pos)
     return high * 16 + low;
 }
 
-// The decimal number (all its digits) right after `word` in `name`.
+// The decimal number right after `word` in `name`: everything after the word must be digits, so
+// that {Wait1a} is refused rather than silently becoming {Wait001}.
 int parse_number_after(std::u16string_view name, std::u16string_view word)
 {
-    size_t pos = name.find(word) + word.size();
+    const std::u16string_view digits = name.substr(name.find(word) + word.size());
     int value = 0;
-    size_t digits = 0;
-    while (pos < name.size() && name[pos] >= u'0' && name[pos] <= u'9') {
-        value = value * 10 + (name[pos] - u'0');
-        if (value > 0xFFFF)
-            break; // far beyond a byte; refused below
-        ++pos;
-        ++digits;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            throw ValueError(QStringLiteral("Invalid number in placeholder {%1}").arg(to_qstring(name)));
+        value = std::min(value * 10 + (c - u'0'), 0x10000); // anything past a byte is refused by the caller
     }
-    if (digits == 0)
+    if (digits.empty())
         throw ValueError(QStringLiteral("Invalid number in placeholder {%1}").arg(to_qstring(name)));
     return value;
 }

@@ -101,7 +101,7 @@ public:
     // or whose value exceeds a byte. No terminator is appended.
     QByteArray translate_str_to_hex(const QString& string) const;
 
-    // Reads one JSON object file (FileNotFoundError, JsonParseError with position).
+    // Reads one JSON object file (FileNotFoundError, FileAccessError, JsonParseError with position).
     static QJsonObject read_json_object(const QString& path);
     // "1A" and "0x1A" both give 26; anything else is a ValueError.
     static qint64 parse_hex_string(const QString& text);

@@ -108,6 +108,9 @@ private slots:
         GameData data(m_dir.filePath(QStringLiteral("Quillane")));
         QFile::remove(json(QStringLiteral("field.json")));
         QVERIFY_THROWS_EXCEPTION(FileNotFoundError, data.load_field_data());
+        // There, but not readable as a file: not a missing file.
+        QVERIFY(QDir().mkpath(json(QStringLiteral("devour.json"))));
+        QVERIFY_THROWS_EXCEPTION(FileAccessError, data.load_devour_data());
 
         write_text(json(QStringLiteral("magic.json")), "{\"magic\": [1, 2,, ]}");
         try {

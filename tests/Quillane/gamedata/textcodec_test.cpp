@@ -87,6 +87,8 @@ private slots:
         QTest::newRow("unknown variable form") << QStringLiteral("{Var5}");
         QTest::newRow("wait without digits") << QStringLiteral("{Wait}");
         QTest::newRow("wait above a byte") << QStringLiteral("{Wait224}");
+        QTest::newRow("wait with trailing letters") << QStringLiteral("{Wait1a}");
+        QTest::newRow("jp in hexadecimal") << QStringLiteral("{Jp0x1}");
         QTest::newRow("bad raw digits") << QStringLiteral("{xzz}");
     }
 

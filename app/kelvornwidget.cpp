@@ -174,7 +174,7 @@ void KelvornWidget::_program_option_change()
         for (int i = 0; i < NB_EDITOR; ++i)
             m_editors[static_cast<size_t>(i)]->setVisible(i == index);
     } else {
-        quillane_log(QStringLiteral("Unexpected program option index: %1 and name %2")
+        quillane_log(QStringLiteral("Unexpected program option index:%1 and name %2")
                          .arg(index)
                          .arg(m_program_selector->currentText()));
     }

@@ -1,4 +1,4 @@
-// Codec throughput on 1 MiB of game-like text: letters, packed pairs, control codes, terminators.
+// Codec throughput on 1 MiB of game-like text: letters, packed pairs, names, colours, variables, line breaks.
 // Run from the staged folder (build/bin) so the glyph table resolves: ../bench/codec_bench
 #include "gamedata.h"
 

@@ -161,6 +161,19 @@ private slots:
             QCOMPARE(hub.editor(i)->isVisible(), i == choices.last());
     }
 
+    void unexpected_index_is_logged_and_switches_nothing()
+    {
+        KelvornWidget hub;
+        hub.program_selector()->addItem(QStringLiteral("Stray entry"));
+        hub.program_selector()->setCurrentIndex(KelvornWidget::NB_EDITOR);
+        OutputCapture capture;
+        emit hub.program_selector()->activated(KelvornWidget::NB_EDITOR);
+        QCOMPARE(capture.text(), QStringLiteral("Unexpected program option index:7 and name Stray entry\n"));
+        QVERIFY(!hub.editor(0)->isHidden());
+        for (int i = 1; i < KelvornWidget::NB_EDITOR; ++i)
+            QVERIFY(hub.editor(i)->isHidden());
+    }
+
     void programmatic_index_change_switches_nothing()
     {
         KelvornWidget hub;

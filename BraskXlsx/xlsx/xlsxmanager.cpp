@@ -260,6 +260,15 @@ public:
         fit(column, result ? number_text(*result) : QStringLiteral("#DIV/0!"), format);
     }
 
+    // A cell that holds an empty text, distinct from an empty cell: libxlsxwriter turns an empty
+    // string into a blank cell, so an empty formula result stands for it.
+    void empty_text(int row, int column, lxw_format* format)
+    {
+        check(worksheet_write_formula_str(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                          "=\"\"", format, ""),
+              QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+    }
+
     void blank(int row, int column, lxw_format* format)
     {
         check(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format),
@@ -615,9 +624,15 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
                          .arg(MAX_COMBAT_TXT)
                          .arg(texts.size())
                          .arg(file_name));
+    // The import stops at the first empty cell: an empty text in the middle must not end the list,
+    // or the texts after it would be lost on the way back.
     for (int i = 0; i < texts.size() && i < MAX_COMBAT_TXT; ++i) {
         w.text(ROW_MONSTER_COMBAT_TEXT + i, COL_MONSTER_INFO, QStringLiteral("Combat text %1").arg(i), f.row_title);
-        w.text(ROW_MONSTER_COMBAT_TEXT + i, COL_MONSTER_INFO + 1, texts[i].get_str(), f.plain);
+        const QString text = texts[i].get_str();
+        if (text.isEmpty())
+            w.empty_text(ROW_MONSTER_COMBAT_TEXT + i, COL_MONSTER_INFO + 1, f.plain);
+        else
+            w.text(ROW_MONSTER_COMBAT_TEXT + i, COL_MONSTER_INFO + 1, text, f.plain);
     }
     w.blank(ROW_LEGEND + 1, COL_MONSTER_INFO, f.not_written_back);
     w.text(ROW_LEGEND + 1, COL_MONSTER_INFO + 1,

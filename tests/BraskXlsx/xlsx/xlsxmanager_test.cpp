@@ -397,16 +397,21 @@ void XlsxManagerTest::export_import_gives_back_the_bytes()
     second.record.abilities[2][15] = {236, 9, 300};
     second.record.abilities[1][4] = {2, 1, 79};
     second.battle_texts = {encode(QStringLiteral("=1+1"))};
+    // An empty text between two others keeps its row, so the texts after it keep their numbers.
+    testsupport::MonsterFixture third = monster(QStringLiteral("Grat"), 41);
+    third.battle_texts = {encode(QStringLiteral("First")), QByteArray(), encode(QStringLiteral("Third"))};
     const QList<std::pair<QString, testsupport::MonsterFixture>> monsters{
-        {QStringLiteral("c0m012.dat"), monster(QStringLiteral("Gayla"), 12)}, {QStringLiteral("c0m040.dat"), second}};
+        {QStringLiteral("c0m012.dat"), monster(QStringLiteral("Gayla"), 12)},
+        {QStringLiteral("c0m040.dat"), second},
+        {QStringLiteral("c0m041.dat"), third}};
     const QString path = export_monsters(dir, monsters, true);
 
     XlsxToDat importer;
     importer.load_file(path);
-    QCOMPARE(importer.workbook().sheet_count(), 3);
+    QCOMPARE(importer.workbook().sheet_count(), 4);
     QCOMPARE(importer.workbook().sheet(1).cell(QStringLiteral("B2")).text(), QStringLiteral("=Bite Bug {Zell}"));
     QCOMPARE(importer.workbook().sheet(1).cell(QStringLiteral("B5")).text(), QStringLiteral("=1+1"));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < monsters.size(); ++i) {
         auto model = importer.import_from_xlsx(importer.workbook().sheet(i), store(), dir.path());
         QVERIFY(model);
         QCOMPARE(model->origin_file_name, monsters[i].first);

@@ -66,6 +66,8 @@ void convert_entries_if_set(QJsonObject& root, const QString& array_key, const Q
 {
     QJsonArray entries = member_array(root, array_key, where);
     for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isObject())
+            continue; // nothing to convert; keep it as written
         QJsonObject entry = entries[i].toObject();
         if (entry.contains(key))
             entry[key] = convert_hex_if_set(entry[key]);
@@ -236,6 +238,8 @@ void GameData::load_mngrp_data()
     QJsonObject data = read_json_object(join_path(resource_folder_json, where));
     QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
     for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (!sections[i].isObject())
+            continue; // nothing to convert; keep it as written
         QJsonObject entry = sections[i].toObject();
         for (const char* key : {"section_offset", "size"})
             if (entry.contains(QLatin1String(key)))
@@ -258,6 +262,8 @@ void GameData::load_kernel_data()
     QJsonObject data = read_json_object(join_path(resource_folder_json, where));
     QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
     for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (!sections[i].isObject())
+            continue; // nothing to convert; keep it as written
         QJsonObject entry = sections[i].toObject();
         for (const char* key : {"section_offset", "section_offset_text_linked", "section_offset_data_linked"})
             if (entry.contains(QLatin1String(key)))

@@ -82,7 +82,7 @@ private slots:
             {"data_type": "something_else"}]})");
         write_text(json(QStringLiteral("kernel_bin_data.json")), R"({"sections": [
             {"type": "text", "section_offset": "10", "section_offset_text_linked": "", "section_offset_data_linked": "0x4"},
-            {"type": "data"}, {"type": "other"}]})");
+            {"type": "data"}, {"type": "other"}, "loose"]})");
         GameData data(m_dir.filePath(QStringLiteral("Quillane")));
         data.load_mngrp_data();
         data.load_kernel_data();
@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(kernel[0]["section_offset_data_linked"].toInteger(), 4);
         QCOMPARE(kernel[1]["type"].toInt(), int(SectionType::DATA));
         QCOMPARE(kernel[2]["type"].toString(), QStringLiteral("other"));
+        QCOMPARE(kernel[3].toString(), QStringLiteral("loose"));
     }
 
     void failures_have_distinct_kinds()

@@ -55,10 +55,15 @@ public:
     int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
     {
         const int section = parse_ai_section(args[1]);
-        GameData& game_data = monster_game_data(context);
-        MonsterAnalyser monster(game_data);
-        load_monster(monster, game_data, args[0]);
-        cli_out(AIMarkdown::plain_code_from_commands(game_data, monster.battle_script_data.ai_data[section]));
+        QString code;
+        {
+            DiagnosticsOnStderr diagnostics;
+            GameData& game_data = monster_game_data(context);
+            MonsterAnalyser monster(game_data);
+            load_monster(monster, game_data, args[0]);
+            code = AIMarkdown::plain_code_from_commands(game_data, monster.battle_script_data.ai_data[section]);
+        }
+        cli_out(code);
         return 0;
     }
 };

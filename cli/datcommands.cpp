@@ -194,10 +194,15 @@ public:
     int positional_count() const override { return 1; }
     int run(const QCommandLineParser&, const QStringList& args, CliContext& context) override
     {
-        GameData& game_data = monster_game_data(context);
-        MonsterAnalyser monster(game_data);
-        load_monster(monster, game_data, args[0]);
-        cli_out(monster_json(monster).to_text() + QLatin1Char('\n'));
+        QString json;
+        {
+            DiagnosticsOnStderr diagnostics;
+            GameData& game_data = monster_game_data(context);
+            MonsterAnalyser monster(game_data);
+            load_monster(monster, game_data, args[0]);
+            json = monster_json(monster).to_text();
+        }
+        cli_out(json + QLatin1Char('\n'));
         return 0;
     }
 };

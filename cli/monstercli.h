@@ -6,6 +6,13 @@
 #include "monsteranalyser.h"
 
 #include <QString>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 // The reference lists that decoding and rendering AI commands name (everything but the images
 // and the archive descriptions).
@@ -46,3 +53,38 @@ inline int parse_ai_section(const QString& text)
                                 .arg(AIData::instance().AI_SECTION_LIST.join(QStringLiteral(", ")), text));
     return section;
 }
+
+// The data layers print their diagnostic lines on standard output. A command whose standard output
+// carries data (JSON, code text) sends them to standard error while it decodes and renders.
+class DiagnosticsOnStderr {
+public:
+    DiagnosticsOnStderr()
+    {
+        std::fflush(stdout);
+        m_saved = dup_fd(fileno(stdout));
+        if (m_saved >= 0)
+            dup2_fd(fileno(stderr), fileno(stdout));
+    }
+    ~DiagnosticsOnStderr()
+    {
+        std::fflush(stdout);
+        if (m_saved >= 0) {
+            dup2_fd(m_saved, fileno(stdout));
+            close_fd(m_saved);
+        }
+    }
+    DiagnosticsOnStderr(const DiagnosticsOnStderr&) = delete;
+    DiagnosticsOnStderr& operator=(const DiagnosticsOnStderr&) = delete;
+
+private:
+#ifdef _WIN32
+    static int dup_fd(int fd) { return _dup(fd); }
+    static int dup2_fd(int from, int to) { return _dup2(from, to); }
+    static int close_fd(int fd) { return _close(fd); }
+#else
+    static int dup_fd(int fd) { return ::dup(fd); }
+    static int dup2_fd(int from, int to) { return ::dup2(from, to); }
+    static int close_fd(int fd) { return ::close(fd); }
+#endif
+    int m_saved = -1;
+};

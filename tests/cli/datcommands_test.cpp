@@ -107,6 +107,28 @@ private slots:
         QCOMPARE(read_file(out).toHex(), m_fixture.build().toHex());
     }
 
+    void diagnostics_stay_off_standard_output()
+    {
+        // A byte from 64 up in AI code is skipped with a diagnostic line: standard output still holds
+        // the data alone, for dat dump and ai render alike.
+        MonsterFixture noisy = m_fixture;
+        noisy.ai_blocks[2] = testsupport::padded_block(testsupport::hex("50 05 03"));
+        const QString in = m_dir.filePath(QStringLiteral("c0m013.dat"));
+        QVERIFY(write_file(in, noisy.build()));
+
+        const CliResult dump = run_cli({QStringLiteral("dat"), QStringLiteral("dump"), in});
+        QCOMPARE(dump.status, 0);
+        QJsonParseError error;
+        QJsonDocument::fromJson(dump.out.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY2(dump.err.contains(QStringLiteral("Skipped unknown op code byte 80")), qPrintable(dump.err));
+
+        const CliResult render = run_cli({QStringLiteral("ai"), QStringLiteral("render"), in, QStringLiteral("2")});
+        QCOMPARE(render.status, 0);
+        QVERIFY2(!render.out.contains(QStringLiteral("Skipped")), qPrintable(render.out));
+        QVERIFY(render.err.contains(QStringLiteral("Skipped unknown op code byte 80")));
+    }
+
     void garbage_file_is_an_error()
     {
         MonsterFixture ten = m_fixture;

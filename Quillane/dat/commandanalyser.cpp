@@ -698,6 +698,8 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
             right_value = target_text(t.target_advanced_specific, right_byte);
         } else if (right_type == QLatin1String("target_advanced_generic")) {
             right_value = target_text(t.target_advanced_generic, right_byte);
+            // Offered from the list the value is shown with: the specific list lacks the team ids
+            // and gives 200 another meaning, so a choice from it would show a different target.
             right_choices = t.target_advanced_generic.choices();
         } else if (right_type == QLatin1String("text")) {
             right_part = subject->right_text;

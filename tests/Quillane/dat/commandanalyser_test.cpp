@@ -201,6 +201,7 @@ private slots:
     void if_context_chains_through_a_block();
     void if_rendered_parameters();
     void if_unknown_subject();
+    void if_generic_right_target_offers_its_own_list();
     void if_compile_errors_data();
     void if_compile_errors();
     void shared_attack_names_follow_the_if_context();
@@ -875,6 +876,23 @@ void CommandAnalyserTest::if_unknown_subject()
     });
     QCOMPARE(raised, QStringLiteral("ParamConversionError"));
     QVERIFY(compile_log.contains("Unexpected subject ID: 99"));
+}
+
+void CommandAnalyserTest::if_generic_right_target_offers_its_own_list()
+{
+    // No shipped subject has a generic target on the right; a test table gives subject 7 one.
+    auto data = modified([](QJsonObject& ai) {
+        QJsonArray subjects = ai["if_subject"].toArray();
+        QJsonObject subject = subjects[7].toObject();
+        subject["param_right_type"] = "target_advanced_generic";
+        subjects[7] = subject;
+        ai["if_subject"] = subjects;
+    });
+    const CommandAnalyser command(2, {7, 4, 0, 201, 0, 3, 0}, *data);
+    QCOMPARE(command.get_text_param()[3], QStringLiteral("ALLY TEAM"));
+    QCOMPARE(command.param_possible_list[3], AIOpcodeTable::for_game_data(*data)->target_advanced_generic.choices());
+    QCOMPARE(compile(2, {"7", "4", "==", "ALLY TEAM", "0", "3", "0"}, data.get()).get_op_code(),
+             (Bytes{7, 4, 0, 201, 0, 3, 0}));
 }
 
 void CommandAnalyserTest::if_compile_errors_data()

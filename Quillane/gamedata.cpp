@@ -222,6 +222,32 @@ void GameData::load_anim_sequence_data()
     anim_sequence_data_json = data;
 }
 
+namespace {
+
+// A section list (kernel and menu archive descriptions): the hex members of every entry are converted
+// if set, and its kind member becomes a SectionType where the text names one.
+QJsonObject load_section_list(const QString& path, const QString& where, std::initializer_list<const char*> hex_keys,
+                              const char* kind_key, const QHash<QString, SectionType>& kinds)
+{
+    QJsonObject data = GameData::read_json_object(path);
+    QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (!sections[i].isObject())
+            continue; // nothing to convert; keep it as written
+        QJsonObject entry = sections[i].toObject();
+        for (const char* key : hex_keys)
+            if (entry.contains(QLatin1String(key)))
+                entry[QLatin1String(key)] = convert_hex_if_set(entry[QLatin1String(key)]);
+        if (entry.contains(QLatin1String(kind_key)))
+            entry[QLatin1String(kind_key)] = section_kind(entry[QLatin1String(kind_key)], kinds);
+        sections[i] = entry;
+    }
+    data[QStringLiteral("sections")] = sections;
+    return data;
+}
+
+} // namespace
+
 void GameData::load_mngrp_data()
 {
     static const QHash<QString, SectionType> kinds{
@@ -235,21 +261,8 @@ void GameData::load_mngrp_data()
         {QStringLiteral("m00msg"), SectionType::MNGRP_M00MSG},
     };
     const QString where = QStringLiteral("mngrp_bin_data.json");
-    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
-    QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (!sections[i].isObject())
-            continue; // nothing to convert; keep it as written
-        QJsonObject entry = sections[i].toObject();
-        for (const char* key : {"section_offset", "size"})
-            if (entry.contains(QLatin1String(key)))
-                entry[QLatin1String(key)] = convert_hex_if_set(entry[QLatin1String(key)]);
-        if (entry.contains(QLatin1String("data_type")))
-            entry[QLatin1String("data_type")] = section_kind(entry[QLatin1String("data_type")], kinds);
-        sections[i] = entry;
-    }
-    data[QStringLiteral("sections")] = sections;
-    mngrp_data_json = data;
+    mngrp_data_json = load_section_list(join_path(resource_folder_json, where), where, {"section_offset", "size"},
+                                        "data_type", kinds);
 }
 
 void GameData::load_kernel_data()
@@ -259,21 +272,9 @@ void GameData::load_kernel_data()
         {QStringLiteral("text"), SectionType::FF8_TEXT},
     };
     const QString where = QStringLiteral("kernel_bin_data.json");
-    QJsonObject data = read_json_object(join_path(resource_folder_json, where));
-    QJsonArray sections = member_array(data, QStringLiteral("sections"), where);
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (!sections[i].isObject())
-            continue; // nothing to convert; keep it as written
-        QJsonObject entry = sections[i].toObject();
-        for (const char* key : {"section_offset", "section_offset_text_linked", "section_offset_data_linked"})
-            if (entry.contains(QLatin1String(key)))
-                entry[QLatin1String(key)] = convert_hex_if_set(entry[QLatin1String(key)]);
-        if (entry.contains(QLatin1String("type")))
-            entry[QLatin1String("type")] = section_kind(entry[QLatin1String("type")], kinds);
-        sections[i] = entry;
-    }
-    data[QStringLiteral("sections")] = sections;
-    kernel_data_json = data;
+    kernel_data_json = load_section_list(
+        join_path(resource_folder_json, where), where,
+        {"section_offset", "section_offset_text_linked", "section_offset_data_linked"}, "type", kinds);
 }
 
 void GameData::load_card_data()

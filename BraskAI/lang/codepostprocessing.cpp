@@ -1,5 +1,7 @@
 #include "codepostprocessing.h"
 
+#include "codetextscan.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
@@ -43,20 +45,7 @@ qsizetype skip_blank(const QString& text, qsizetype pos)
     return pos;
 }
 
-// Index of the "}" that closes the "{" at open_pos, or -1 when it never closes.
-qsizetype matching_brace(const QString& text, qsizetype open_pos)
-{
-    int depth = 0;
-    for (qsizetype i = open_pos; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('{')) {
-            ++depth;
-        } else if (text[i] == QLatin1Char('}')) {
-            if (--depth == 0)
-                return i;
-        }
-    }
-    return -1;
-}
+using codetextscan::matching_brace;
 
 // An else head at pos: "jump:", white space, "ELSE", blank space, "{". Gives the position of the "{".
 qsizetype else_head_brace(const QString& text, qsizetype pos)

@@ -1,5 +1,7 @@
 #include "codepreprocessing.h"
 
+#include "codetextscan.h"
+
 #include <QStringView>
 
 namespace {
@@ -15,20 +17,7 @@ qsizetype skip_white(const QString& text, qsizetype pos)
     return pos;
 }
 
-// Index of the "}" that closes the "{" at open_pos, or -1 when it never closes.
-qsizetype matching_brace(const QString& text, qsizetype open_pos)
-{
-    int depth = 0;
-    for (qsizetype i = open_pos; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('{')) {
-            ++depth;
-        } else if (text[i] == QLatin1Char('}')) {
-            if (--depth == 0)
-                return i;
-        }
-    }
-    return -1;
-}
+using codetextscan::matching_brace;
 
 // Position just after the block of the head at pos (from the first "{" after it to its match),
 // or -1 when there is no "{" or it never closes.

@@ -15,6 +15,8 @@
 using testsupport::hex;
 using testsupport::MonsterFixture;
 
+using testsupport::read_file;
+
 namespace {
 
 void load_reference_lists(GameData& game_data)
@@ -39,14 +41,6 @@ QByteArray block_bytes(const CommandList& list)
             out.append(static_cast<char>(b));
     }
     return out;
-}
-
-QByteArray read_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 void write_file(const QString& path, const QByteArray& bytes)

@@ -228,7 +228,7 @@ void BraskAIWidget::open_file(const QString& path)
         failure = QString::fromUtf8(error.what());
     }
     if (!failure.isEmpty()) {
-        build_rows();
+        restore_rows();
         report_failure(QStringLiteral("Cannot open %1").arg(QFileInfo(file).fileName()), failure);
         return;
     }
@@ -351,6 +351,18 @@ void BraskAIWidget::build_rows()
         }
     }
     refill_code_view();
+    apply_mode();
+    compute_indentation();
+}
+
+void BraskAIWidget::restore_rows()
+{
+    // After an action that changed nothing: the rows come back as they were (colours included) and
+    // the code view keeps the text the user may not have computed yet.
+    remove_all_rows(false);
+    if (QList<CommandAnalyser>* section = current_section_list())
+        for (int i = 0; i < section->size(); ++i)
+            append_row(i);
     apply_mode();
     compute_indentation();
 }
@@ -579,11 +591,11 @@ void BraskAIWidget::import_md(const QString& path)
         create_ai_data_from_md(file, m_brask_manager->game_data, m_brask_manager->enemy(), m_brask_manager->ai_data());
     } catch (const AICodeError&) {
         // Nothing was replaced; the record says why.
-        build_rows();
+        restore_rows();
         m_code_widget->show_ai_errors();
         return;
     } catch (const QuillaneError& error) {
-        build_rows();
+        restore_rows();
         report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
                        error.kind() + QStringLiteral(": ") + error.message());
         return;
@@ -599,8 +611,11 @@ void BraskAIWidget::export_md(const QString& path)
         return;
     QString file = path;
     if (file.isEmpty()) {
+        // Only the extension changes: a folder named "x.dat" or "mods.database" stays as it is.
         QString proposed = m_file_loaded;
-        proposed.replace(QStringLiteral(".dat"), QStringLiteral(".md"));
+        if (proposed.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive))
+            proposed.chop(4);
+        proposed += QStringLiteral(".md");
         file = QFileDialog::getSaveFileName(this, QStringLiteral("Md file to save"), proposed);
         if (file.isEmpty())
             return;

@@ -82,6 +82,7 @@ private:
     void append_row(int index);
     void renumber_rows();
     void build_rows();
+    void restore_rows();
     void apply_mode();
     void refill_code_view();
     void compute_indentation();

@@ -346,12 +346,15 @@ private slots:
         // A block that cannot compile: nothing changes, and the user is told.
         const QString broken = m_dir.filePath(QStringLiteral("broken.md"));
         write_file(broken, QByteArray("```\nstop: Stop\n```\n```\nif: [2] [3] [==] [0]\n```\n"));
+        const QString typed = QStringLiteral("target: [201]\n");
+        editor->code_widget()->text_edit()->setPlainText(typed);
         editor->import_md(broken);
         QCOMPARE(catcher.messages.size(), 1);
         QCOMPARE(catcher.messages[0].title, QStringLiteral("AI code Errors"));
         for (int section = 0; section < 5; ++section)
             QCOMPARE(bytes_of(editor->brask_manager().ai_data()[section]), bytes_of(before[section]));
         QCOMPARE(editor->command_widgets().size(), before[1].size());
+        QCOMPARE(editor->code_widget()->text_edit()->toPlainText(), typed);
         QVERIFY(!AICodeError::has_errors());
     }
 
@@ -372,6 +375,10 @@ private slots:
         auto editor = open_editor();
         editor->change_expert(1);
         qobject_cast<QSpinBox*>(editor->command_widgets()[0]->param_widgets()[0])->setValue(203);
+        editor->apply_color(QStringLiteral("#ff0000"));
+        // Code typed but not computed yet is the user's work too.
+        const QString typed = QStringLiteral("target: [201]\n");
+        editor->code_widget()->text_edit()->setPlainText(typed);
 
         // A header that declares 10 sections: the file cannot be split.
         testsupport::MonsterFixture broken = monster_fixture(QStringLiteral("Other"));
@@ -389,6 +396,9 @@ private slots:
         QCOMPARE(editor->monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
         QCOMPARE(editor->command_widgets().size(), 9);
         QCOMPARE(editor->command_widgets()[0]->get_command()->get_op_code(), QList<int>({203}));
+        QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        QCOMPARE(editor->code_widget()->text_edit()->toPlainText(), typed);
+        QCOMPARE(editor->command_widgets()[2]->if_index_pixels(), 20);
 
         // Still editable and saveable, into the right file only.
         qobject_cast<QSpinBox*>(editor->command_widgets()[2]->param_widgets()[0])->setValue(7);

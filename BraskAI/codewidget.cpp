@@ -8,6 +8,7 @@
 #include "rawcode.h"
 
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -86,7 +87,9 @@ void CodeWidget::_compute_text_to_command()
         commands = RawCode::compute(m_game_data, m_text_edit->toPlainText(), m_hex,
                                     m_monster->battle_text_source(), m_monster->info_stat_source());
     } catch (const QuillaneError& error) {
-        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
+        // The message is rich text for the box; the log gets it plain.
+        quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
+                                                  QTextDocumentFragment::fromHtml(error.message()).toPlainText()));
         show_error(RAW_CODE_ERROR_TITLE, error.message());
         return;
     }

@@ -141,11 +141,14 @@ QList<CommandAnalyser> RawCode::compute(const GameData& game_data, const QString
         if (lines[index].trimmed().isEmpty())
             continue;
         const Line parsed = parse_line(lines[index]);
-        int op_id = 0;
-        if (const AIOpEntry* entry = table->find_func_name(parsed.func_name))
-            op_id = entry->op_code;
-        else
+        const AIOpEntry* entry = table->find_func_name(parsed.func_name);
+        if (!entry) {
+            // A stop takes no byte: values written after an unknown name would be saved as stray
+            // bytes that the game then reads as other commands.
             quillane_log(QStringLiteral("Unknown function name, using stop by default"));
+            pending.append(Pending{0, {}});
+            continue;
+        }
         QList<int> bytes;
         for (const QString& value : parsed.values) {
             const std::optional<int> number = read_in_base(value, hex);
@@ -160,7 +163,13 @@ QList<CommandAnalyser> RawCode::compute(const GameData& game_data, const QString
                                        .arg(lines[index].trimmed().toHtmlEscaped(), value.toHtmlEscaped()));
             bytes.append(*number);
         }
-        pending.append({op_id, bytes});
+        // The writer saves every value: one too many shifts every later command of the section.
+        if (bytes.size() != entry->size)
+            throw RawCodeError(QStringLiteral("Line %1 (<b>%2</b>): <b>%3</b> takes %4 value(s), %5 given")
+                                   .arg(QString::number(index + 1), lines[index].trimmed().toHtmlEscaped(),
+                                        entry->func_name.toHtmlEscaped(), QString::number(entry->size),
+                                        QString::number(bytes.size())));
+        pending.append({entry->op_code, bytes});
     }
 
     QList<CommandAnalyser> commands;

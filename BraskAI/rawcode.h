@@ -47,8 +47,9 @@ public:
     // that is no number is left as written.
     static QString change_base(const QString& text, bool hex);
 
-    // Builds one command per non-blank line, values read in the given base, unknown names as stops.
-    // RawCodeError (nothing built) for a value that is not a byte in that base or an empty "()".
+    // Builds one command per non-blank line, values read in the given base, unknown names as stops
+    // (without values). RawCodeError (nothing built) for a value that is not a byte in that base, an
+    // empty "()", or a number of values other than the function's size.
     static QList<CommandAnalyser> compute(const GameData& game_data, const QString& text, bool hex,
                                           const BattleTextSource& battle_text = {},
                                           const InfoStatSource& info_stat_data = {});

@@ -116,6 +116,10 @@ private slots:
         QTest::newRow("empty list") << false << "stop\ntarget()\n";
         QTest::newRow("not hex") << true << "target(0xZZ)\n";
         QTest::newRow("beyond a byte") << false << "target(256)\n";
+        // A value count other than the function's size would shift every later command once saved.
+        QTest::newRow("one value too many") << false << "target(200, 1)\nstop\n";
+        QTest::newRow("values missing") << true << "if(0x02, 0x02)\n";
+        QTest::newRow("no values") << false << "target\n";
     }
     void raw_compute_refuses_bad_values()
     {
@@ -137,7 +141,8 @@ private slots:
         Fixture fixture(2);
         fixture.view->text_edit()->setPlainText(QStringLiteral("nosuchthing(1)\ntarget(201)\n"));
         fixture.compute();
-        QCOMPARE(bytes_of(fixture.received), (QList<QList<int>>{{0, 1}, {4, 201}}));
+        // The stop takes none of the values: they would be saved as stray bytes.
+        QCOMPARE(bytes_of(fixture.received), (QList<QList<int>>{{0}, {4, 201}}));
     }
 
     void compute_does_nothing_in_row_modes()

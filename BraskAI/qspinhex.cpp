@@ -1,6 +1,10 @@
 #include "qspinhex.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 QSpinHex::QSpinHex(QWidget* parent)
     : NoWheelSpinBox(parent), m_validator(QRegularExpression(QStringLiteral("^0x[0-9A-Fa-f]{2,}$")))
@@ -28,4 +32,27 @@ QValidator::State QSpinHex::validate(QString& text, int& pos) const
     QString copy = text;
     int copy_pos = pos;
     return m_validator.validate(copy, copy_pos);
+}
+
+void QSpinHex::resizeEvent(QResizeEvent* event)
+{
+    NoWheelSpinBox::resizeEvent(event);
+    fit_text();
+}
+
+void QSpinHex::fit_text()
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int value = minimum(); value <= maximum(); ++value)
+        widest = qMax(widest, metrics.horizontalAdvance(textFromValue(value)));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    // The line edit keeps a small margin on each side of its text.
+    constexpr int TEXT_MARGINS = 2 * 2;
+    const bool arrows_fit = field.width() - TEXT_MARGINS >= widest;
+    setButtonSymbols(arrows_fit ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
 }

@@ -13,7 +13,11 @@ protected:
     QString textFromValue(int value) const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& text, int& pos) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Drops the arrows when they leave too little room for the widest value (a row's 50-pixel box).
+    void fit_text();
+
     QRegularExpressionValidator m_validator;
 };

@@ -59,6 +59,32 @@ private slots:
         QCOMPARE(edited, text); // answered, never rewritten
     }
 
+    void widest_value_fits_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("row box") << 50;  // a parameter box in the hex-editor mode, the seventh always
+        QTest::newRow("wide box") << 80; // a parameter box in the user-friendly mode
+    }
+    void widest_value_fits()
+    {
+        QFETCH(int, width);
+        QSpinHex spin;
+        spin.setFixedSize(width, 30);
+        spin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&spin));
+        const QFontMetrics metrics(spin.font());
+        int widest = 0;
+        for (int value = 0; value <= 255; ++value) {
+            spin.setValue(value);
+            widest = qMax(widest, metrics.horizontalAdvance(spin.text()));
+        }
+        // The line edit keeps 2 pixels on each side of its text.
+        QVERIFY2(spin.findChild<QLineEdit*>()->width() - 4 >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(spin.findChild<QLineEdit*>()->width() - 4).arg(widest)));
+        if (width == 80)
+            QCOMPARE(spin.buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+    }
+
     void wheel_changes_nothing()
     {
         QSpinHex spin;

@@ -112,7 +112,7 @@ void CodeWidget::_compute_brask_ai_code()
     } catch (const QuillaneError& error) {
         // A failure outside the error family (a value that is no number ...): shown with the record.
         quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
-        unrecorded = error.message();
+        unrecorded = error.message().toHtmlEscaped();
     } catch (const std::exception& error) {
         quillane_log(QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what())));
         unrecorded = QString::fromUtf8(error.what()).toHtmlEscaped();

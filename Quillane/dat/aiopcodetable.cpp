@@ -176,6 +176,9 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         m_var_choices[var.var_type].append(ParamChoice{var.op_code, var.var_name});
         m_vars.append(var);
     }
+    local_var_choices = var_choices(QStringLiteral("local"));
+    battle_var_choices = var_choices(QStringLiteral("battle"));
+    global_var_choices = var_choices(QStringLiteral("global"));
 
     const QString param_id = QStringLiteral("param_id");
     const QString text = QStringLiteral("text");

@@ -117,6 +117,8 @@ public:
     std::optional<int> find_var_op_code(const QString& var_name) const;
     // {op_code, var_name} of the entries of one type ("local", "battle", "global").
     ParamChoiceList var_choices(const QString& var_type) const { return m_var_choices.value(var_type); }
+    // The same for each type, looked up once.
+    ParamChoiceList local_var_choices, battle_var_choices, global_var_choices;
 
     // ---- small vocabularies of ai_info.json ----
     AIVocabulary activate_type;      // {id, name}

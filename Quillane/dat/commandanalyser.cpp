@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -209,13 +210,55 @@ QString ability_name(const AIOpcodeTable& table, const AbilityEntry& entry)
     }
 }
 
-int last_ability_row(const QList<AbilityEntry>& rows, const QString& level)
+// The last row of a table that names an ability, or -1.
+int last_used_row(const QList<AbilityEntry>& rows)
 {
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
         if (rows[i].id != 0)
             return static_cast<int>(i);
+    return -1;
+}
+
+void log_unused_level(const QString& level)
+{
     quillane_log(QStringLiteral("No ability %1 found").arg(level));
-    return 0;
+}
+
+AbilityLineChoices build_ability_line_choices(const AIOpcodeTable& t, const MonsterAbilityLists& lists)
+{
+    AbilityLineChoices out;
+    const std::pair<const QList<AbilityEntry>*, QString> levels[] = {
+        {&lists.abilities_low, QStringLiteral("low")},
+        {&lists.abilities_med, QStringLiteral("med")},
+        {&lists.abilities_high, QStringLiteral("high")}};
+    for (const auto& [rows, level] : levels) {
+        const int last = last_used_row(*rows);
+        if (last < 0) {
+            log_unused_level(level);
+            out.unused_levels.append(level);
+        }
+        out.last_row = std::max(out.last_row, last);
+    }
+    auto row_name = [&](const QList<AbilityEntry>& rows, int row) {
+        // A table shorter than the others names nothing on that row.
+        return row < rows.size() ? ability_name(t, rows[row]) : QStringLiteral("None");
+    };
+    out.choices.reserve(out.last_row + 2);
+    for (int row = 0; row <= out.last_row; ++row)
+        out.choices.append(ParamChoice{row, QStringLiteral("Low - ") + row_name(lists.abilities_low, row)
+                                                + QStringLiteral(" | Med - ") + row_name(lists.abilities_med, row)
+                                                + QStringLiteral(" | High - ") + row_name(lists.abilities_high, row)});
+    out.choices.append(ParamChoice{ABILITY_LINE_NONE, QStringLiteral("None")});
+    return out;
+}
+
+ParamChoiceList battle_text_choice_list(const QStringList& texts)
+{
+    ParamChoiceList choices;
+    choices.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        choices.append(ParamChoice{static_cast<int>(i), texts[i]});
+    return choices;
 }
 
 QString list_repr(const QStringList& texts)
@@ -245,7 +288,18 @@ CommandAnalyser::CommandAnalyser(int op_id, const QList<int>& op_code, const Gam
 {
     refresh_table();
     id_possible_list = m_table->id_possible_list();
-    analyse_loaded_data();
+    decode(nullptr);
+}
+
+CommandAnalyser::CommandAnalyser(int op_id, const QList<int>& op_code, CommandDecodingContext& context,
+                                 int line_index, const QString& color, CurrentIfType current_if_type,
+                                 const QString& comment)
+    : line_index(line_index), id_possible_list(context.table()->id_possible_list()),
+      game_data(&context.game_data()), m_table(context.table()), m_op_id(op_id), m_op_code(op_code),
+      m_battle_text(context.battle_text()), m_info_stat_data(context.info_stat_data()), m_color(color),
+      m_comment(comment), m_current_if_type(current_if_type)
+{
+    decode(&context);
 }
 
 CommandAnalyser::CommandAnalyser(TextModeTag, int op_id, const GameData& game_data, BattleTextSource battle_text,
@@ -317,6 +371,11 @@ void CommandAnalyser::analyse_loaded_data()
 {
     reset_data();
     refresh_table();
+    decode(nullptr);
+}
+
+void CommandAnalyser::decode(CommandDecodingContext* context)
+{
     m_jump_value = 0;
     const AIOpEntry& entry = lookup_entry();
     if (entry.is_complex() && entry.op_code == OP_IF)
@@ -326,12 +385,12 @@ void CommandAnalyser::analyse_loaded_data()
     else if (entry.is_complex() && entry.op_code == OP_ELEMENT)
         analyse_element(entry);
     else
-        analyse_simple(entry);
+        analyse_simple(entry, context);
     m_pending_attack_name.clear();
     m_size = 1 + entry.size;
 }
 
-void CommandAnalyser::analyse_simple(const AIOpEntry& entry)
+void CommandAnalyser::analyse_simple(const AIOpEntry& entry, CommandDecodingContext* context)
 {
     if (entry.param_type.size() != entry.size)
         quillane_log(QStringLiteral("Error on JSON for op_code_id: ") + num(entry.op_code));
@@ -339,19 +398,25 @@ void CommandAnalyser::analyse_simple(const AIOpEntry& entry)
         if (i >= entry.param_index.size())
             throw IndexError(QStringLiteral("Op code %1: param_index has fewer elements than param_type")
                                  .arg(entry.op_code));
-        decode_param(entry, entry.param_type[i], byte_at(entry.param_index[i]));
+        decode_param(entry, entry.param_type[i], byte_at(entry.param_index[i]), context);
     }
 
     if (param_possible_list.size() == entry.param_index.size()) {
-        // The lists come in text order; the row editor reads them by byte position.
-        int count = static_cast<int>(param_possible_list.size());
-        for (int index : entry.param_index)
-            count = std::max(count, index + 1);
-        QList<ParamChoiceList> by_byte(count);
+        // The lists come in text order; the row editor reads them by byte position. Most commands
+        // list their parameters in byte order already.
+        bool in_byte_order = true;
         for (qsizetype i = 0; i < entry.param_index.size(); ++i)
-            if (entry.param_index[i] >= 0)
-                by_byte[entry.param_index[i]] = param_possible_list[i];
-        param_possible_list = by_byte;
+            in_byte_order = in_byte_order && entry.param_index[i] == i;
+        if (!in_byte_order) {
+            int count = static_cast<int>(param_possible_list.size());
+            for (int index : entry.param_index)
+                count = std::max(count, index + 1);
+            QList<ParamChoiceList> by_byte(count);
+            for (qsizetype i = 0; i < entry.param_index.size(); ++i)
+                if (entry.param_index[i] >= 0)
+                    by_byte[entry.param_index[i]] = param_possible_list[i];
+            param_possible_list = by_byte;
+        }
     } else {
         quillane_log(QStringLiteral("Param possible list size: %1 different that op_info['param_index']: %2 for type %3")
                          .arg(param_possible_list.size())
@@ -373,7 +438,8 @@ QString CommandAnalyser::target_text(const AIVocabulary& list, int id) const
     return QStringLiteral("UNKNOWN TARGET");
 }
 
-void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, int b)
+void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, int b,
+                                   CommandDecodingContext* context)
 {
     const AIOpcodeTable& t = *m_table;
 
@@ -450,11 +516,11 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
         add_param(name_at_position(t.local_var_param_values, b, QStringLiteral("local var param")),
                   t.local_var_param_values.choices());
     } else if (type == QLatin1String("local_var")) {
-        add_param(t.var_name(b), t.var_choices(QStringLiteral("local")));
+        add_param(t.var_name(b), t.local_var_choices);
     } else if (type == QLatin1String("battle_var")) {
-        add_param(t.var_name(b), t.var_choices(QStringLiteral("battle")));
+        add_param(t.var_name(b), t.battle_var_choices);
     } else if (type == QLatin1String("global_var")) {
-        add_param(t.var_name(b), t.var_choices(QStringLiteral("global")));
+        add_param(t.var_name(b), t.global_var_choices);
     } else if (type == QLatin1String("aptitude")) {
         add_param(name_of_id(t.aptitude_list, b, QStringLiteral("aptitude")), t.aptitude_list.choices());
     } else if (type == QLatin1String("comparator")) {
@@ -470,59 +536,45 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
     } else if (type == QLatin1String("target_slot")) {
         add_param(target_text(t.target_slot, b), t.target_slot.choices());
     } else if (type == QLatin1String("battle_text")) {
-        const QStringList texts = m_battle_text ? m_battle_text() : QStringList();
+        std::optional<QStringList> own_texts;
+        const QStringList& texts =
+            context ? context->battle_texts() : own_texts.emplace(m_battle_text ? m_battle_text() : QStringList());
         if (b >= 0 && b < texts.size()) {
-            ParamChoiceList choices;
-            choices.reserve(texts.size());
-            for (qsizetype i = 0; i < texts.size(); ++i)
-                choices.append(ParamChoice{static_cast<int>(i), texts[i]});
-            add_param(num(b), choices);
+            add_param(num(b), context ? context->battle_text_choices() : battle_text_choice_list(texts));
             const QString added = QStringLiteral(" (") + texts[b] + QStringLiteral(" )");
             m_added_texts.append(AddedText{static_cast<int>(m_raw_parameters.size()) - 1, added, added});
         } else {
             add_param(QStringLiteral("UNKNOWN BATTLE TEXT"), {});
         }
     } else if (type == QLatin1String("monster_line_ability")) {
-        decode_ability_line(b);
+        decode_ability_line(b, context);
     } else {
         add_param(num(b), {});
     }
 }
 
-void CommandAnalyser::decode_ability_line(int b)
+void CommandAnalyser::decode_ability_line(int b, CommandDecodingContext* context)
 {
-    const AIOpcodeTable& t = *m_table;
-    const MonsterAbilityLists lists = m_info_stat_data ? m_info_stat_data() : MonsterAbilityLists{};
-    const int last = std::max({last_ability_row(lists.abilities_low, QStringLiteral("low")),
-                               last_ability_row(lists.abilities_med, QStringLiteral("med")),
-                               last_ability_row(lists.abilities_high, QStringLiteral("high"))});
-    auto row_name = [&](const QList<AbilityEntry>& rows, int row) {
-        // A table shorter than the others names nothing on that row.
-        return row < rows.size() ? ability_name(t, rows[row]) : QStringLiteral("None");
-    };
-
-    ParamChoiceList choices;
     const int position = static_cast<int>(m_raw_parameters.size());
     m_raw_parameters.append(num(b));
-    for (int row = 0; row <= last; ++row) {
-        const QString row_text = QStringLiteral("Low - ") + row_name(lists.abilities_low, row)
-            + QStringLiteral(" | Med - ") + row_name(lists.abilities_med, row) + QStringLiteral(" | High - ")
-            + row_name(lists.abilities_high, row);
-        choices.append(ParamChoice{row, row_text});
-        if (b == row) {
-            const QString added = QStringLiteral(" (") + row_text + QStringLiteral(" )");
-            m_added_texts.append(AddedText{position, added, added + QStringLiteral("<br/>")});
-        }
+    std::optional<AbilityLineChoices> own_rows;
+    const AbilityLineChoices& rows = context
+        ? context->ability_line_choices()
+        : own_rows.emplace(build_ability_line_choices(
+              *m_table, m_info_stat_data ? m_info_stat_data() : MonsterAbilityLists{}));
+
+    if (b >= 0 && b <= rows.last_row) {
+        const QString added = QStringLiteral(" (") + rows.choices[b].data + QStringLiteral(" )");
+        m_added_texts.append(AddedText{position, added, added + QStringLiteral("<br/>")});
     }
     const QString none = QStringLiteral(" (None) ");
     if (b == ABILITY_LINE_NONE) {
         m_added_texts.append(AddedText{position, none, none});
-    } else if (b > last) {
-        quillane_log(QStringLiteral("Unexpected line ability %1, last one should be %2").arg(b).arg(last));
+    } else if (b > rows.last_row) {
+        quillane_log(QStringLiteral("Unexpected line ability %1, last one should be %2").arg(b).arg(rows.last_row));
         m_added_texts.append(AddedText{position, none, none});
     }
-    choices.append(ParamChoice{ABILITY_LINE_NONE, QStringLiteral("None")});
-    param_possible_list.append(choices);
+    param_possible_list.append(rows.choices);
 }
 
 void CommandAnalyser::analyse_jump(const AIOpEntry& entry)
@@ -1208,4 +1260,41 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
     const int jump_low = require_byte(QStringLiteral("int"), texts[5], require_int(QStringLiteral("int"), texts[5]));
     const int jump_high = require_byte(QStringLiteral("int"), texts[6], require_int(QStringLiteral("int"), texts[6]));
     return {s, left, static_cast<int>(comparator), right & 0xFF, right >> 8, jump_low, jump_high};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding context
+
+CommandDecodingContext::CommandDecodingContext(const GameData& game_data, BattleTextSource battle_text,
+                                               InfoStatSource info_stat_data)
+    : m_game_data(&game_data), m_table(AIOpcodeTable::for_game_data(game_data)),
+      m_battle_text(std::move(battle_text)), m_info_stat_data(std::move(info_stat_data))
+{
+}
+
+const QStringList& CommandDecodingContext::battle_texts()
+{
+    if (!m_battle_texts)
+        m_battle_texts = m_battle_text ? m_battle_text() : QStringList();
+    return *m_battle_texts;
+}
+
+const ParamChoiceList& CommandDecodingContext::battle_text_choices()
+{
+    if (!m_battle_text_choices)
+        m_battle_text_choices = battle_text_choice_list(battle_texts());
+    return *m_battle_text_choices;
+}
+
+const AbilityLineChoices& CommandDecodingContext::ability_line_choices()
+{
+    if (m_ability_line_choices) {
+        for (const QString& level : m_ability_line_choices->unused_levels)
+            log_unused_level(level);
+    } else {
+        // Nothing is kept when a row cannot be named: every command then fails the same way.
+        m_ability_line_choices = build_ability_line_choices(
+            *m_table, m_info_stat_data ? m_info_stat_data() : MonsterAbilityLists{});
+    }
+    return *m_ability_line_choices;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GameData;
 
@@ -29,6 +30,8 @@ struct MonsterAbilityLists {
 using BattleTextSource = std::function<QStringList()>;
 using InfoStatSource = std::function<MonsterAbilityLists()>;
 
+class CommandDecodingContext;
+
 class CommandAnalyser {
 public:
     static inline const QString PARAM_CHAR_LEFT = QStringLiteral("[");
@@ -47,6 +50,13 @@ public:
     // missing because the block ended ...); the monster reader turns that into GarbageFileError.
     CommandAnalyser(int op_id, const QList<int>& op_code, const GameData& game_data,
                     BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {}, int line_index = 0,
+                    const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,
+                    const QString& comment = QString());
+
+    // The same, for one command of many decoded together (a monster's code blocks): the op code
+    // table, the monster data sources and what the commands build from them are taken from the
+    // context, so they are worked out once for all the commands.
+    CommandAnalyser(int op_id, const QList<int>& op_code, CommandDecodingContext& context, int line_index = 0,
                     const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,
                     const QString& comment = QString());
 
@@ -132,15 +142,17 @@ private:
     void refresh_table();
     const AIOpEntry& lookup_entry() const;
     void analyse_loaded_data();
-    void analyse_simple(const AIOpEntry& entry);
+    // Decodes with the current table; the context, when given, supplies what it has worked out.
+    void decode(CommandDecodingContext* context);
+    void analyse_simple(const AIOpEntry& entry, CommandDecodingContext* context);
     void analyse_jump(const AIOpEntry& entry);
     void analyse_element(const AIOpEntry& entry);
     void analyse_if(const AIOpEntry& entry);
     int byte_at(int position) const;
 
     // Shown value, choices and added text of one simple parameter.
-    void decode_param(const AIOpEntry& entry, const QString& type, int byte);
-    void decode_ability_line(int byte);
+    void decode_param(const AIOpEntry& entry, const QString& type, int byte, CommandDecodingContext* context);
+    void decode_ability_line(int byte, CommandDecodingContext* context);
     QString target_text(const AIVocabulary& list, int id) const;
 
     // Text mode.
@@ -169,4 +181,42 @@ private:
     // vocabularies may hold ("Fire" is a magic and a special action): the first decoding under a
     // known if-context takes the id from that context's vocabulary.
     QString m_pending_attack_name;
+};
+
+// The choices of an ability-line byte: one row per line of the monster's ability tables, up to the
+// last line any table uses, then "None".
+struct AbilityLineChoices {
+    int last_row = 0;
+    QStringList unused_levels; // levels ("low", "med", "high") whose table names no ability
+    ParamChoiceList choices;
+};
+
+// What the commands of one decoding run share: the op code table, looked up once, and the
+// monster's battle texts and ability-line choices, built at the first command that needs them.
+// The monster data behind the sources must not change while the context is in use; a command
+// decoded again later (compute_op_data, set_op_code ...) reads its sources afresh.
+class CommandDecodingContext {
+public:
+    explicit CommandDecodingContext(const GameData& game_data, BattleTextSource battle_text = {},
+                                    InfoStatSource info_stat_data = {});
+
+    const GameData& game_data() const { return *m_game_data; }
+    const std::shared_ptr<const AIOpcodeTable>& table() const { return m_table; }
+    const BattleTextSource& battle_text() const { return m_battle_text; }
+    const InfoStatSource& info_stat_data() const { return m_info_stat_data; }
+
+    const QStringList& battle_texts();
+    // {index, text} of every battle text.
+    const ParamChoiceList& battle_text_choices();
+    // Logs the levels without abilities at every call, as a command decoding them alone does.
+    const AbilityLineChoices& ability_line_choices();
+
+private:
+    const GameData* m_game_data;
+    std::shared_ptr<const AIOpcodeTable> m_table;
+    BattleTextSource m_battle_text;
+    InfoStatSource m_info_stat_data;
+    std::optional<QStringList> m_battle_texts;
+    std::optional<ParamChoiceList> m_battle_text_choices;
+    std::optional<AbilityLineChoices> m_ability_line_choices;
 };

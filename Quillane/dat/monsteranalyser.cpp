@@ -398,21 +398,29 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
     script.offset_death = ai_offsets[3];
     script.offset_before_dying_or_hit = ai_offsets[4];
 
-    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
-    const BattleTextSource texts = battle_text_source();
-    const InfoStatSource record = info_stat_source();
+    // The texts and the record are complete by now and stay unchanged while the blocks decode.
+    CommandDecodingContext context(game_data, battle_text_source(), info_stat_source());
+    const AIOpcodeTable& table = *context.table();
     for (int j = 0; j < NB_AI_SECTION; ++j) {
         const qint64 block_start = ai_start + ai_offsets[j];
         const qint64 block_end = j + 1 < NB_AI_SECTION ? ai_start + ai_offsets[j + 1] : start + script.offset_text_offset;
         if (block_end < block_start || block_end > file_length)
             raise_garbage(QStringLiteral("AI code block %1 (%2) lies outside its section")
                               .arg(j).arg(ai.AI_SECTION_LIST[j]));
+        // Counted first, so that the list does not move its commands as it grows; the room left
+        // is for the stops that writing appends to end the block (update_stop).
+        qsizetype command_count = 0;
+        for (qint64 p = block_start; p < block_end; ++command_count) {
+            const AIOpEntry* entry = table.find_op(byte_at(file_raw_data, p));
+            p += entry ? 1 + entry->size : 1;
+        }
         CommandList commands;
+        commands.reserve(command_count + 4);
         CurrentIfType if_context = CurrentIfType::NONE;
         qint64 p = block_start;
         while (p < block_end) {
             const int op_id = byte_at(file_raw_data, p);
-            const AIOpEntry* entry = table->find_op(op_id);
+            const AIOpEntry* entry = table.find_op(op_id);
             if (!entry) {
                 // Bytes from 64 up are not commands the game runs and are skipped; below 64 every op
                 // code must be known, or the sizes of all later commands would be guesses.
@@ -426,15 +434,15 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
                 continue;
             }
             QList<int> params;
+            params.reserve(entry->size);
             for (qint64 b = p + 1; b < std::min<qint64>(p + 1 + entry->size, block_end); ++b)
                 params.append(byte_at(file_raw_data, b));
-            CommandAnalyser command(op_id, params, game_data, texts, record, static_cast<int>(commands.size()),
-                                    ai.COLOR, if_context);
+            CommandAnalyser command(op_id, params, context, static_cast<int>(commands.size()), ai.COLOR, if_context);
             if_context = command.get_current_if_type();
             commands.append(std::move(command));
             p += 1 + entry->size;
         }
-        script.ai_data.append(commands);
+        script.ai_data.append(std::move(commands));
     }
     script.ai_data.append(CommandList());
 }

@@ -206,6 +206,9 @@ private slots:
     void if_compile_errors();
     void shared_attack_names_follow_the_if_context();
     void table_follows_reloaded_data();
+    void shared_context_decodes_like_single_commands_data();
+    void shared_context_decodes_like_single_commands();
+    void shared_context_fails_every_command_on_an_unnamed_ability();
 
 private:
     CommandAnalyser make(int op, const Bytes& bytes, CurrentIfType context = CurrentIfType::NONE) const
@@ -964,6 +967,91 @@ void CommandAnalyserTest::table_follows_reloaded_data()
     data.magic_data_json = magic;
     CommandAnalyser after(3, {1}, data);
     QCOMPARE(after.get_text(false), QStringLiteral("Prepare magic Flame"));
+}
+
+namespace {
+
+// Everything a decoded command shows, as one text.
+QString decoded_state(const CommandAnalyser& command)
+{
+    QStringList out;
+    for (int flags = 0; flags < 16; ++flags)
+        out.append(command.get_text(flags & 1, flags & 2, flags & 4, flags & 8));
+    out.append(command.get_text_param());
+    for (const CommandAnalyser::AddedText& added : command.get_added_texts())
+        out << QString::number(added.id) << added.text << added.text_html;
+    for (const ParamChoiceList& choices : command.param_possible_list) {
+        out.append(QStringLiteral("choices"));
+        for (const ParamChoice& choice : choices)
+            out << QString::number(choice.id) << choice.data;
+    }
+    out << QString::number(command.get_size()) << QString::number(command.get_jump_value())
+        << QString::number(static_cast<int>(command.get_current_if_type()))
+        << QString::number(command.id_possible_list.size());
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+void CommandAnalyserTest::shared_context_decodes_like_single_commands_data()
+{
+    QTest::addColumn<bool>("with_monster");
+    QTest::newRow("monster texts and abilities") << true;
+    QTest::newRow("no monster data") << false;
+}
+
+void CommandAnalyserTest::shared_context_decodes_like_single_commands()
+{
+    // Every op code with a spread of byte values, decoded as one block with a shared context and
+    // one command at a time: the same commands, the same log lines, the same errors.
+    QFETCH(bool, with_monster);
+    const BattleTextSource texts = with_monster ? texts_source() : BattleTextSource();
+    const InfoStatSource abilities = with_monster ? abilities_source() : InfoStatSource();
+    const auto table = AIOpcodeTable::for_game_data(*m_data);
+    QList<std::pair<int, Bytes>> block;
+    for (const AIOpEntry& entry : table->op_entries())
+        for (int value : {0, 1, 2, 3, 4, 5, 16, 200, 203, 253, 255})
+            block.append({entry.op_code, Bytes(entry.size, value)});
+
+    auto decode_block = [&](CommandDecodingContext* context) {
+        QStringList states;
+        CurrentIfType if_context = CurrentIfType::NONE;
+        for (int i = 0; i < block.size(); ++i) {
+            try {
+                const CommandAnalyser command = context
+                    ? CommandAnalyser(block[i].first, block[i].second, *context, i, "#123456", if_context)
+                    : CommandAnalyser(block[i].first, block[i].second, *m_data, texts, abilities, i, "#123456",
+                                      if_context);
+                if_context = command.get_current_if_type();
+                states.append(decoded_state(command));
+            } catch (const QuillaneError& error) {
+                states.append(error.kind() + QLatin1Char(':') + error.message());
+            }
+        }
+        return states;
+    };
+    QStringList alone;
+    const QString alone_log = logged([&] { alone = decode_block(nullptr); });
+    CommandDecodingContext context(*m_data, texts, abilities);
+    QStringList shared;
+    const QString shared_log = logged([&] { shared = decode_block(&context); });
+    QCOMPARE(shared.size(), alone.size());
+    for (int i = 0; i < alone.size(); ++i)
+        QCOMPARE(shared[i], alone[i]);
+    QCOMPARE(shared_log, alone_log);
+    QCOMPARE(alone_log.contains("No ability low found"), !with_monster);
+    QVERIFY(alone.join('\n').contains(with_monster ? "Low - Fire | Med - Phoenix Down" : "Low - None | Med - None"));
+}
+
+void CommandAnalyserTest::shared_context_fails_every_command_on_an_unnamed_ability()
+{
+    MonsterAbilityLists lists = sample_abilities();
+    lists.abilities_med[0] = AbilityEntry{4, 0, 900};
+    CommandDecodingContext context(*m_data, {}, [&lists] { return lists; });
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(error_of([&] { CommandAnalyser(12, {0}, context); }), QStringLiteral("IndexError"));
+    // Other commands of the block are unaffected.
+    QCOMPARE(CommandAnalyser(3, {1}, context).get_text(false), QStringLiteral("Prepare magic Fire"));
 }
 
 QTEST_GUILESS_MAIN(CommandAnalyserTest)

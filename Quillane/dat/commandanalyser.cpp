@@ -98,10 +98,22 @@ void replace_placeholder(QString& text, int n, const QString& part)
 QString replace_comparators(const QString& text, const QStringList& from, const QStringList& to)
 {
     static const QString BREAKS[] = {QStringLiteral("<br/>"), QStringLiteral("<br />"), QStringLiteral("<br>")};
+    // Characters that can begin a line break or a comparator; the runs between them are copied whole.
+    QString starts = QStringLiteral("<");
+    for (qsizetype k = 0; k < from.size() && k < to.size(); ++k)
+        if (!from[k].isEmpty())
+            starts += from[k].front();
     QString out;
     out.reserve(text.size() + 8);
     qsizetype i = 0;
     while (i < text.size()) {
+        qsizetype run_end = i;
+        while (run_end < text.size() && !starts.contains(text[run_end]))
+            ++run_end;
+        out += QStringView(text).mid(i, run_end - i);
+        i = run_end;
+        if (i >= text.size())
+            break;
         bool done = false;
         for (const QString& line_break : BREAKS) {
             if (QStringView(text).mid(i).startsWith(line_break)) {

@@ -6,6 +6,7 @@
 #include "quillanelog.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -19,9 +20,16 @@ constexpr int OP_ELEMENT = 45;
 constexpr int OP_UNKNOWN = 255;
 constexpr int ABILITY_LINE_NONE = 253;
 
+// Most numbers shown are byte values; their texts are made once and shared by every command.
 QString num(qint64 value)
 {
-    return QString::number(value);
+    static const std::array<QString, 256> byte_texts = [] {
+        std::array<QString, 256> texts;
+        for (int i = 0; i < 256; ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return value >= 0 && value < 256 ? byte_texts[value] : QString::number(value);
 }
 
 // A decimal integer, optionally signed, with blanks around it allowed; nothing else.

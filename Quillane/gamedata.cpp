@@ -323,6 +323,18 @@ void GameData::load_all()
     load_draw_data();
 }
 
+void GameData::load_ai_reference_data()
+{
+    load_ai_data();
+    load_magic_data();
+    load_item_data();
+    load_gforce_data();
+    load_status_data();
+    load_special_action_data();
+    load_enemy_abilities_data();
+    load_monster_data();
+}
+
 QString GameData::find_delimiter_from_csv_file(const QString& csv_file)
 {
     const QByteArray bytes = read_whole_file(csv_file);

@@ -91,6 +91,9 @@ public:
     void load_kernel_data();
     void load_card_data();
     void load_all();
+    // The tables AI commands are decoded and rendered with: the opcode table and the reference lists
+    // (magic, items, GFs, statuses, special actions, enemy abilities, monsters).
+    void load_ai_reference_data();
 
     static QString find_delimiter_from_csv_file(const QString& csv_file);
 

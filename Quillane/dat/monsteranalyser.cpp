@@ -129,14 +129,13 @@ void MonsterAnalyser::raise_garbage(const QString& detail) const
     throw garbage(origin_file_name, detail);
 }
 
-void MonsterAnalyser::analyse_loaded_data(const GameData& game_data)
+// Runs a decoding step; on any failure nothing half-decoded stays behind, and an index error of the
+// step becomes the garbage-file error callers expect.
+template <typename Step>
+void MonsterAnalyser::decode_or_unload(Step&& step)
 {
-    m_loaded = false;
     try {
-        split_sections();
-        analyse_sequence_section();
-        analyse_info_stat_section(game_data);
-        analyse_battle_script(game_data);
+        step();
     } catch (const GarbageFileError&) {
         unload();
         quillane_log(QStringLiteral("Garbage file ") + origin_file_name);
@@ -149,6 +148,17 @@ void MonsterAnalyser::analyse_loaded_data(const GameData& game_data)
         unload();
         throw;
     }
+}
+
+void MonsterAnalyser::analyse_loaded_data(const GameData& game_data)
+{
+    m_loaded = false;
+    decode_or_unload([&] {
+        split_sections();
+        analyse_sequence_section();
+        analyse_info_stat_section(game_data);
+        analyse_battle_script(game_data);
+    });
     m_loaded = true;
 }
 
@@ -156,20 +166,7 @@ void MonsterAnalyser::analyze_battle_script_section(const GameData& game_data)
 {
     if (header_data.section_pos.size() < SECTION_BATTLE_SCRIPT + 1)
         return;
-    try {
-        analyse_battle_script(game_data);
-    } catch (const GarbageFileError&) {
-        unload();
-        quillane_log(QStringLiteral("Garbage file ") + origin_file_name);
-        throw;
-    } catch (const IndexError& error) {
-        unload();
-        quillane_log(QStringLiteral("Garbage file ") + origin_file_name);
-        throw garbage(origin_file_name, error.message());
-    } catch (...) {
-        unload();
-        throw;
-    }
+    decode_or_unload([&] { analyse_battle_script(game_data); });
 }
 
 void MonsterAnalyser::split_sections()

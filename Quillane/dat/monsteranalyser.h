@@ -137,6 +137,8 @@ public:
 private:
     void reset_records();
     void unload();
+    template <typename Step>
+    void decode_or_unload(Step&& step);
     void decode_header();
     void split_sections();
     void analyse_sequence_section();

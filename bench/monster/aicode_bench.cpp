@@ -18,14 +18,7 @@ GameData& store()
 {
     static GameData data = [] {
         GameData loaded;
-        loaded.load_ai_data();
-        loaded.load_magic_data();
-        loaded.load_item_data();
-        loaded.load_gforce_data();
-        loaded.load_status_data();
-        loaded.load_special_action_data();
-        loaded.load_enemy_abilities_data();
-        loaded.load_monster_data();
+        loaded.load_ai_reference_data();
         return loaded;
     }();
     return data;

@@ -67,14 +67,7 @@ private slots:
     {
         m_game_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
         GameData& g = *m_game_data;
-        g.load_ai_data();
-        g.load_magic_data();
-        g.load_item_data();
-        g.load_gforce_data();
-        g.load_status_data();
-        g.load_special_action_data();
-        g.load_enemy_abilities_data();
-        g.load_monster_data();
+        g.load_ai_reference_data();
 
         testsupport::MonsterFixture fixture =
             testsupport::MonsterFixture::sample(g.translate_str_to_hex(QStringLiteral("Bite Bug")));

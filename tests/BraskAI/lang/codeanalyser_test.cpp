@@ -77,14 +77,7 @@ QString lines(const QStringList& list)
 void CodeAnalyserTest::initTestCase()
 {
     m_game_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
-    m_game_data->load_ai_data();
-    m_game_data->load_magic_data();
-    m_game_data->load_item_data();
-    m_game_data->load_gforce_data();
-    m_game_data->load_status_data();
-    m_game_data->load_special_action_data();
-    m_game_data->load_enemy_abilities_data();
-    m_game_data->load_monster_data();
+    m_game_data->load_ai_reference_data();
     m_game_data->load_card_data();
     m_table = AIOpcodeTable::for_game_data(*m_game_data);
     m_monster.battle_text = [] { return QStringList{"Hello", "Bye", "Again"}; };

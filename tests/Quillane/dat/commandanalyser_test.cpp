@@ -235,14 +235,7 @@ void CommandAnalyserTest::initTestCase()
 {
     AICodeError::set_auto_print(false);
     m_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
-    m_data->load_ai_data();
-    m_data->load_magic_data();
-    m_data->load_item_data();
-    m_data->load_gforce_data();
-    m_data->load_status_data();
-    m_data->load_special_action_data();
-    m_data->load_enemy_abilities_data();
-    m_data->load_monster_data();
+    m_data->load_ai_reference_data();
     m_data->load_card_data();
 }
 

@@ -21,14 +21,7 @@ namespace {
 
 void load_reference_lists(GameData& game_data)
 {
-    game_data.load_ai_data();
-    game_data.load_magic_data();
-    game_data.load_item_data();
-    game_data.load_gforce_data();
-    game_data.load_status_data();
-    game_data.load_special_action_data();
-    game_data.load_enemy_abilities_data();
-    game_data.load_monster_data();
+    game_data.load_ai_reference_data();
     game_data.load_stat_data();
 }
 

@@ -7,7 +7,6 @@
 #include "testsupport.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -43,20 +42,8 @@ inline testsupport::MonsterFixture monster_fixture(const QString& name = QString
     return fixture;
 }
 
-inline QByteArray read_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline void write_file(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
+using testsupport::read_file;
+using testsupport::write_file;
 
 // Takes the editor's message boxes while alive.
 struct MessageCatcher {

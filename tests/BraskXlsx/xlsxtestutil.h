@@ -56,13 +56,7 @@ inline QString write_file(const QDir& dir, const QString& name, const QByteArray
     return path;
 }
 
-inline QByteArray read_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+using testsupport::read_file;
 
 // One part of a zip archive (an empty array when it is missing).
 inline QByteArray zip_part(const QString& path, const QString& part)

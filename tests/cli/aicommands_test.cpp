@@ -1,4 +1,5 @@
 // kelvorn-cli: the ai group on a synthetic monster file with nested if / else-if / else chains.
+#include "aicodebytes.h"
 #include "clirunner.h"
 #include "gamedata.h"
 #include "monsterfixture.h"
@@ -8,31 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using testsupport::anim;
 using testsupport::hex;
-
+using testsupport::if_else;
 using testsupport::read_file;
 using testsupport::write_file;
-
-namespace {
-
-QByteArray le16(int value)
-{
-    return QByteArray(1, static_cast<char>(value & 0xFF)) + QByteArray(1, static_cast<char>((value >> 8) & 0xFF));
-}
-
-QByteArray anim(int n)
-{
-    return hex("05") + QByteArray(1, static_cast<char>(n));
-}
-
-// if RANDOM VALUE BETWEEN 0 AND 3 == 1 { body } else { else_body } (no else when it is empty)
-QByteArray if_else(const QByteArray& body, const QByteArray& else_body = QByteArray())
-{
-    return hex("02 02 03 00 01 00") + le16(static_cast<int>(body.size()) + 3) + body + hex("23") +
-           le16(static_cast<int>(else_body.size())) + else_body;
-}
-
-} // namespace
 
 class AiCommandsTest : public QObject {
     Q_OBJECT

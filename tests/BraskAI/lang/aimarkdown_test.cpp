@@ -1,5 +1,6 @@
 #include "aimarkdown.h"
 
+#include "aicodebytes.h"
 #include "daterrors.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
@@ -11,28 +12,11 @@
 #include <QTest>
 #include <memory>
 
+using testsupport::anim;
 using testsupport::hex;
+using testsupport::if_else;
 
 namespace {
-
-QByteArray le16(int value)
-{
-    return QByteArray(1, static_cast<char>(value & 0xFF)) + QByteArray(1, static_cast<char>((value >> 8) & 0xFF));
-}
-
-// prepareAnim n
-QByteArray anim(int n)
-{
-    return hex("05") + QByteArray(1, static_cast<char>(n));
-}
-
-// if RANDOM VALUE BETWEEN 0 AND 3 == 1 { body } jump: ELSE { else_body }: a zero jump, hidden when
-// rendered, closes an if without else.
-QByteArray if_else(const QByteArray& body, const QByteArray& else_body = QByteArray())
-{
-    return hex("02 02 03 00 01 00") + le16(static_cast<int>(body.size()) + 3) + body + hex("23") +
-           le16(static_cast<int>(else_body.size())) + else_body;
-}
 
 QByteArray section_bytes(const CommandList& list)
 {

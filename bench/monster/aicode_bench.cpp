@@ -12,17 +12,9 @@
 #include <map>
 #include <memory>
 
-namespace {
+using monsterbench::store;
 
-GameData& store()
-{
-    static GameData data = [] {
-        GameData loaded;
-        loaded.load_ai_reference_data();
-        return loaded;
-    }();
-    return data;
-}
+namespace {
 
 // A monster whose enemy-turn section holds about n commands.
 MonsterAnalyser& monster(int n)

@@ -8,17 +8,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+using monsterbench::store;
 
-GameData& store()
-{
-    static GameData data = [] {
-        GameData loaded;
-        loaded.load_ai_reference_data();
-        return loaded;
-    }();
-    return data;
-}
+namespace {
 
 QByteArray monster_file()
 {

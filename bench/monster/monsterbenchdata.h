@@ -1,10 +1,24 @@
 #pragma once
 // Synthetic AI code for the monster benchmarks: chains of if / else blocks with ordinary commands
-// in their bodies, laid out as the game's byte code (every jump lands on a command boundary).
+// in their bodies, laid out as the game's byte code (every jump lands on a command boundary), and
+// the store they decode with.
+#include "gamedata.h"
+
 #include <QByteArray>
 #include <QRandomGenerator>
 
 namespace monsterbench {
+
+// One store with the AI reference lists, loaded on first use.
+inline GameData& store()
+{
+    static GameData data = [] {
+        GameData loaded;
+        loaded.load_ai_reference_data();
+        return loaded;
+    }();
+    return data;
+}
 
 // One ordinary command picked from a few kinds that decode through different vocabularies.
 inline void append_plain_command(QByteArray& out, QRandomGenerator& random, int& commands)

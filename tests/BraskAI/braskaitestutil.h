@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the AI editor tests: one loaded game data store, a synthetic monster file whose
-// enemy turn holds an if block, and a catcher for the editor's message boxes.
+// enemy turn holds an if block, command lists as bytes, and a catcher for the editor's message boxes.
 #include "braskmessage.h"
+#include "commandanalyser.h"
 #include "gamedata.h"
 #include "monsterfixture.h"
 #include "testsupport.h"
@@ -40,6 +41,15 @@ inline testsupport::MonsterFixture monster_fixture(const QString& name = QString
     fixture.ai_blocks[1] = enemy_turn_block();
     fixture.ai_blocks[2] = testsupport::padded_block(testsupport::hex("04 c9")); // counter: target 201
     return fixture;
+}
+
+// Each command as its id followed by its parameter bytes, for comparing command lists.
+inline QList<QList<int>> bytes_of(const QList<CommandAnalyser>& commands)
+{
+    QList<QList<int>> out;
+    for (const CommandAnalyser& command : commands)
+        out.append(QList<int>{command.get_id()} + command.get_op_code());
+    return out;
 }
 
 using testsupport::read_file;

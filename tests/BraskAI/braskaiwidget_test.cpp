@@ -24,14 +24,6 @@ using namespace braskaitest;
 
 namespace {
 
-QList<QList<int>> bytes_of(const QList<CommandAnalyser>& commands)
-{
-    QList<QList<int>> out;
-    for (const CommandAnalyser& command : commands)
-        out.append(QList<int>{command.get_id()} + command.get_op_code());
-    return out;
-}
-
 QList<int> row_ops(const BraskAIWidget& editor)
 {
     QList<int> out;

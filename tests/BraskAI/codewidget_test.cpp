@@ -23,14 +23,6 @@ std::unique_ptr<MonsterAnalyser> load_monster()
     return monster;
 }
 
-QList<QList<int>> bytes_of(const QList<CommandAnalyser>& commands)
-{
-    QList<QList<int>> out;
-    for (const CommandAnalyser& command : commands)
-        out.append(QList<int>{command.get_id()} + command.get_op_code());
-    return out;
-}
-
 struct Fixture {
     std::unique_ptr<MonsterAnalyser> monster = load_monster();
     QList<CommandAnalyser> received;

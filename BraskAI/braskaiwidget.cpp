@@ -34,6 +34,12 @@ constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
 
+// The path given, or one picked in an open-file dialog (empty when the dialog is cancelled).
+QString given_or_picked(QWidget* parent, const QString& path, const QString& caption, const QString& filter)
+{
+    return path.isEmpty() ? QFileDialog::getOpenFileName(parent, caption, QString(), filter) : path;
+}
+
 QString expert_tooltip()
 {
     static const QStringList descriptions = {
@@ -211,12 +217,9 @@ void BraskAIWidget::report_failure(const QString& action, const QString& message
 
 void BraskAIWidget::open_file(const QString& path)
 {
-    QString file = path;
-    if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(this, QStringLiteral("Search dat file"), QString(), QStringLiteral("*.dat"));
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = given_or_picked(this, path, QStringLiteral("Search dat file"), QStringLiteral("*.dat"));
+    if (file.isEmpty())
+        return;
     // Decoded into a fresh monster first: a file that fails part-way changes nothing here.
     QString failure;
     remove_all_rows(false);
@@ -537,12 +540,9 @@ void BraskAIWidget::import_xlsx(const QString& path)
 {
     if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster())
         return;
-    QString file = path;
-    if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(this, QStringLiteral("Xlsx file"), QString(), QStringLiteral("*.xlsx"));
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = given_or_picked(this, path, QStringLiteral("Xlsx file"), QStringLiteral("*.xlsx"));
+    if (file.isEmpty())
+        return;
     const QString dat_name = QFileInfo(m_file_loaded).fileName();
     const QRegularExpressionMatch digits = QRegularExpression(QStringLiteral("\\d{3}")).match(dat_name);
     const int monster_id = digits.hasMatch() ? digits.captured().toInt() : -1;
@@ -580,12 +580,9 @@ void BraskAIWidget::import_md(const QString& path)
 {
     if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster())
         return;
-    QString file = path;
-    if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(this, QStringLiteral("Md file to import"), QString(), QStringLiteral("*.md"));
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = given_or_picked(this, path, QStringLiteral("Md file to import"), QStringLiteral("*.md"));
+    if (file.isEmpty())
+        return;
     remove_all_rows(false);
     try {
         create_ai_data_from_md(file, m_brask_manager->game_data, m_brask_manager->enemy(), m_brask_manager->ai_data());

@@ -14,23 +14,16 @@
 #include <unistd.h>
 #endif
 
-// The reference lists that decoding and rendering AI commands name (everything but the images
-// and the archive descriptions).
+// The reference lists that decoding and rendering AI commands name, with the card names (shown in
+// AI code once loaded) and the devour and stat lists; not the archive descriptions.
 inline GameData& monster_game_data(CliContext& context)
 {
     GameData& game_data = context.game_data();
     if (game_data.ai_data_json.isEmpty()) {
-        game_data.load_monster_data();
-        game_data.load_item_data();
         game_data.load_devour_data();
-        game_data.load_gforce_data();
         game_data.load_stat_data();
-        game_data.load_status_data();
         game_data.load_card_data();
-        game_data.load_ai_data();
-        game_data.load_magic_data();
-        game_data.load_enemy_abilities_data();
-        game_data.load_special_action_data();
+        game_data.load_ai_reference_data();
     }
     return game_data;
 }

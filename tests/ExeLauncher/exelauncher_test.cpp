@@ -1,6 +1,7 @@
 #include "exelauncher.h"
 #include "outputcapture.h"
 #include "vintorlauncher.h"
+#include "workingfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,16 +36,6 @@ bool alive(qint64 pid)
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
 }
-
-// Runs the test body with the working folder set to `dir`.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const QString& dir) : m_saved(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~WorkingFolder() { QDir::setCurrent(m_saved); }
-
-private:
-    QString m_saved;
-};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "outputcapture.h"
 #include "pollettranslator.h"
 #include "toolupdatewidget.h"
+#include "workingfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,15 +53,6 @@ public:
 private:
     int m_out;
     int m_err;
-};
-
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const QString& dir) : m_saved(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~WorkingFolder() { QDir::setCurrent(m_saved); }
-
-private:
-    QString m_saved;
 };
 
 QString file_text(const QString& path)

@@ -34,6 +34,12 @@ constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
 
+// A failure as the editor reports it: its kind, then its message.
+QString failure_text(const QuillaneError& error)
+{
+    return error.kind() + QStringLiteral(": ") + error.message();
+}
+
 // The path given, or one picked in an open-file dialog (empty when the dialog is cancelled).
 QString given_or_picked(QWidget* parent, const QString& path, const QString& caption, const QString& filter)
 {
@@ -226,7 +232,7 @@ void BraskAIWidget::open_file(const QString& path)
     try {
         m_brask_manager->init_from_file(file);
     } catch (const QuillaneError& error) {
-        failure = error.kind() + QStringLiteral(": ") + error.message();
+        failure = failure_text(error);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -267,8 +273,7 @@ void BraskAIWidget::save_file()
     } catch (const QuillaneError& error) {
         // Written atomically: the file on disk is still the previous one.
         build_rows();
-        report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_loaded).fileName()),
-                       error.kind() + QStringLiteral(": ") + error.message());
+        report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_loaded).fileName()), failure_text(error));
         return;
     }
     // The save rewrote the stop commands.
@@ -554,8 +559,7 @@ void BraskAIWidget::import_xlsx(const QString& path)
         m_xlsx_manager->load_file(file);
         monsters = m_xlsx_manager->get_monster_data_from_xlsx(true, false, monster_id);
     } catch (const QuillaneError& error) {
-        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
-                       error.kind() + QStringLiteral(": ") + error.message());
+        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()), failure_text(error));
         return;
     }
     if (monsters.empty()) {
@@ -593,8 +597,7 @@ void BraskAIWidget::import_md(const QString& path)
         return;
     } catch (const QuillaneError& error) {
         restore_rows();
-        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()),
-                       error.kind() + QStringLiteral(": ") + error.message());
+        report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()), failure_text(error));
         return;
     }
     build_rows();
@@ -620,8 +623,7 @@ void BraskAIWidget::export_md(const QString& path)
     try {
         create_md_from_ai_data(file, m_brask_manager->game_data, m_brask_manager->ai_data());
     } catch (const QuillaneError& error) {
-        report_failure(QStringLiteral("Cannot export %1").arg(QFileInfo(file).fileName()),
-                       error.kind() + QStringLiteral(": ") + error.message());
+        report_failure(QStringLiteral("Cannot export %1").arg(QFileInfo(file).fileName()), failure_text(error));
     }
 }
 

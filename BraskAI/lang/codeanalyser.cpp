@@ -284,9 +284,19 @@ void check_block(const QStringList& section_lines, const QString& following, con
 
 } // namespace
 
+void CodeBlockSection::set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head,
+                                    int line_index, const CodeCommandList& body, int size)
+{
+    m_size = size;
+    const CodeLine head_line(game_data, monster, with_size(head, size), line_index);
+    if (head_line.get_command())
+        m_commands.append(*head_line.get_command());
+    m_commands.append(body);
+}
+
 CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& monster,
                              const QStringList& section_lines, int line_index, const QString& next_line)
-    : m_nb_line(int(section_lines.size()))
+    : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following if: "), QStringLiteral("Not a bracket ending if: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
@@ -303,17 +313,12 @@ CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& m
     if (!connected)
         body.append(CommandAnalyser(OP_JUMP, {0, 0}, game_data, monster.battle_text, monster.info_stat_data,
                                     line_index));
-    m_size = size_of(body) + (connected ? JUMP_SIZE : 0);
-
-    const CodeLine head_line(game_data, monster, with_size(head, m_size), line_index);
-    if (head_line.get_command())
-        m_commands.append(*head_line.get_command());
-    m_commands.append(body);
+    set_commands(game_data, monster, head, line_index, body, size_of(body) + (connected ? JUMP_SIZE : 0));
 }
 
 CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterData& monster,
                                  const QStringList& section_lines, int line_index)
-    : m_nb_line(int(section_lines.size()))
+    : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following else: "),
                 QStringLiteral("Not a bracket ending else: "));
@@ -329,12 +334,7 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
                                                                if_name, jump_name, game_data, monster);
-    m_size = size_of(body);
-
-    const CodeLine head_line(game_data, monster, with_size(head, m_size), line_index);
-    if (head_line.get_command())
-        m_commands.append(*head_line.get_command());
-    m_commands.append(body);
+    set_commands(game_data, monster, head, line_index, body, size_of(body));
 }
 
 // ---------------------------------------------------------------------------------------------

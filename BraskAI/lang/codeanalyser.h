@@ -51,16 +51,20 @@ private:
     std::optional<CommandAnalyser> m_command;
 };
 
-// An if head with its block (lines h to e of a section), and its closing jump unless the next line
-// is a jump command that closes it (an else head or a plain jump).
-class CodeIfSection {
+// A head line with its braced block: the head's command, whose jump distance is the block's size,
+// then the block's commands.
+class CodeBlockSection {
 public:
-    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, const QStringList& section_lines,
-                  int line_index, const QString& next_line);
     const CodeCommandList& get_command() const { return m_commands; }
     int get_nb_line() const { return m_nb_line; }
-    // The if command's jump distance.
+    // The head command's jump distance.
     int get_size() const { return m_size; }
+
+protected:
+    explicit CodeBlockSection(int nb_line) : m_nb_line(nb_line) {}
+    // Compiles `head` with `size` as its distance and places it before `body`.
+    void set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head, int line_index,
+                      const CodeCommandList& body, int size);
 
 private:
     CodeCommandList m_commands;
@@ -68,20 +72,19 @@ private:
     int m_size = 0;
 };
 
+// An if head with its block (lines h to e of a section), and its closing jump unless the next line
+// is a jump command that closes it (an else head or a plain jump).
+class CodeIfSection : public CodeBlockSection {
+public:
+    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, const QStringList& section_lines,
+                  int line_index, const QString& next_line);
+};
+
 // An else head with its block: a forward jump over the block, then the block's commands.
-class CodeElseSection {
+class CodeElseSection : public CodeBlockSection {
 public:
     CodeElseSection(const GameData& game_data, const CodeMonsterData& monster, const QStringList& section_lines,
                     int line_index);
-    const CodeCommandList& get_command() const { return m_commands; }
-    int get_nb_line() const { return m_nb_line; }
-    // The else jump's distance.
-    int get_size() const { return m_size; }
-
-private:
-    CodeCommandList m_commands;
-    int m_nb_line = 0;
-    int m_size = 0;
 };
 
 // The loop that separates plain command lines from if and else sections.

@@ -1,7 +1,6 @@
 #include "qspinhex.h"
 
 #include <QFontMetrics>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>

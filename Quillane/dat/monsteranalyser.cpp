@@ -7,7 +7,6 @@
 #include "quillanelog.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "aimarkdown.h"
 
 #include "aicodebytes.h"
+#include "commandbytes.h"
 #include "daterrors.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
@@ -13,23 +14,9 @@
 #include <memory>
 
 using testsupport::anim;
+using testsupport::command_bytes;
 using testsupport::hex;
 using testsupport::if_else;
-
-namespace {
-
-QByteArray section_bytes(const CommandList& list)
-{
-    QByteArray out;
-    for (const CommandAnalyser& command : list) {
-        out.append(static_cast<char>(command.get_id()));
-        for (int b : command.get_op_code())
-            out.append(static_cast<char>(b));
-    }
-    return out;
-}
-
-} // namespace
 
 class AIMarkdownTest : public QObject {
     Q_OBJECT
@@ -146,8 +133,8 @@ private slots:
                                            imported.battle_script_data.ai_data);
         QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::get_error_messages().join('\n')));
         for (int j = 0; j < 5; ++j)
-            QCOMPARE(section_bytes(imported.battle_script_data.ai_data[j]).toHex(),
-                     section_bytes(monster.battle_script_data.ai_data[j]).toHex());
+            QCOMPARE(command_bytes(imported.battle_script_data.ai_data[j]).toHex(),
+                     command_bytes(monster.battle_script_data.ai_data[j]).toHex());
         QCOMPARE(imported.build_file_bytes(gd()).toHex(), reference.toHex());
     }
 
@@ -156,13 +143,13 @@ private slots:
         MonsterAnalyser monster(gd());
         load(monster);
         QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
-        const QByteArray before = section_bytes(sections[1]);
+        const QByteArray before = command_bytes(sections[1]);
 
         // One block: only the first section changes.
         AIMarkdown::ai_data_from_md("# Init code\n```\nprepareAnim: [7]\nstop: Stop\n```\n", gd(),
                                     CodeMonsterData::of(monster), sections);
-        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
-        QCOMPARE(section_bytes(sections[1]), before);
+        QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
+        QCOMPARE(command_bytes(sections[1]), before);
 
         // A block that fails to compile leaves every section as it was, the ones before it included.
         const QString failing = "```\nprepareAnim: [1]\n```\n```\nif: If with Subject ID [2], RANDOM VALUE BETWEEN 0 "
@@ -171,7 +158,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(BracketError, AIMarkdown::ai_data_from_md(failing, gd(), CodeMonsterData::of(monster),
                                                                            sections));
         quiet.text();
-        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+        QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
 
         // More blocks than sections: refused before anything is compiled.
         QString six;
@@ -179,11 +166,11 @@ private slots:
             six += QStringLiteral("```\nstop: Stop\n```\n");
         QVERIFY_THROWS_EXCEPTION(ValueError,
                                  AIMarkdown::ai_data_from_md(six, gd(), CodeMonsterData::of(monster), sections));
-        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+        QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
 
         // No block: nothing changes.
         AIMarkdown::ai_data_from_md("# Empty\n", gd(), CodeMonsterData::of(monster), sections);
-        QCOMPARE(section_bytes(sections[0]), hex("0507 00"));
+        QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
     }
 
     void recorded_errors_let_the_import_finish()

@@ -1,5 +1,6 @@
 #include "aiopcodetable.h"
 #include "codeanalyser.h"
+#include "commandbytes.h"
 #include "daterrors.h"
 #include "gamedata.h"
 
@@ -7,6 +8,8 @@
 #include <QTextDocument>
 #include <QtTest>
 #include <memory>
+
+using testsupport::command_bytes;
 
 // Compiles AI code text against the real opcode table and renders command lists built from bytes.
 class CodeAnalyserTest : public QObject {
@@ -33,7 +36,6 @@ private slots:
 private:
     CodeCommandList compile_text(const QString& text) const;
     CodeCommandList from_bytes(const QByteArray& bytes) const;
-    static QByteArray bytes_of(const CodeCommandList& commands);
     QString plain_of(const QString& rendered) const;
     QByteArray round_trip(const QByteArray& bytes, QString* rendered = nullptr) const;
 
@@ -121,17 +123,6 @@ CodeCommandList CodeAnalyserTest::from_bytes(const QByteArray& bytes) const
     return out;
 }
 
-QByteArray CodeAnalyserTest::bytes_of(const CodeCommandList& commands)
-{
-    QByteArray out;
-    for (const CommandAnalyser& command : commands) {
-        out.append(char(command.get_id()));
-        for (int byte : command.get_op_code())
-            out.append(char(byte));
-    }
-    return out;
-}
-
 // The text as the code view hands it back: tags dropped, entities decoded, line breaks as newlines.
 QString CodeAnalyserTest::plain_of(const QString& rendered) const
 {
@@ -145,7 +136,7 @@ QByteArray CodeAnalyserTest::round_trip(const QByteArray& bytes, QString* render
     const QString text = CodeAnalyser::set_brask_ai_code_from_command(*m_game_data, from_bytes(bytes));
     if (rendered)
         *rendered = text;
-    return bytes_of(compile_text(plain_of(text)));
+    return command_bytes(compile_text(plain_of(text)));
 }
 
 void CodeAnalyserTest::compile_data()
@@ -182,7 +173,7 @@ void CodeAnalyserTest::compile()
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
     const CodeCommandList commands = compile_text(text);
-    QCOMPARE(bytes_of(commands).toHex(' '), expected.toHex(' '));
+    QCOMPARE(command_bytes(commands).toHex(' '), expected.toHex(' '));
     QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
 }
 
@@ -190,7 +181,7 @@ void CodeAnalyserTest::comments_stay_with_their_commands()
 {
     const CodeCommandList commands = compile_text(lines({IF_HEAD + "// head [9]", "{", A + "// note [7]", "}",
                                                          "jump: ELSE// other", "{", "}"}));
-    QCOMPARE(bytes_of(commands).toHex(' '), (if_bytes(5) + A_BYTES + jump_bytes(0)).toHex(' '));
+    QCOMPARE(command_bytes(commands).toHex(' '), (if_bytes(5) + A_BYTES + jump_bytes(0)).toHex(' '));
     QCOMPARE(commands[0].get_comment(), QString(" head [9]"));
     QCOMPARE(commands[1].get_comment(), QString(" note [7]"));
     QCOMPARE(commands[2].get_comment(), QString(" other"));
@@ -200,7 +191,7 @@ void CodeAnalyserTest::comments_stay_with_their_commands()
     QVERIFY2(plain.contains("Prepare animation sequence [3]// note [7]"), qPrintable(plain));
     QVERIFY2(plain.contains("[0]// head [9]"), qPrintable(plain));
     QVERIFY2(plain.contains("jump: ELSE// other"), qPrintable(plain));
-    QCOMPARE(bytes_of(compile_text(plain)), bytes_of(commands));
+    QCOMPARE(command_bytes(compile_text(plain)), command_bytes(commands));
 }
 
 void CodeAnalyserTest::lines_and_if_context()
@@ -285,7 +276,7 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
 {
     // Unknown names and blank lines are reported together; the compilation itself goes on.
     const CodeCommandList commands = compile_text(lines({A, "", "foo: no parameter", "   // only a comment", B}));
-    QCOMPARE(bytes_of(commands).toHex(' '), (A_BYTES + QByteArray(1, 0) + B_BYTES).toHex(' '));
+    QCOMPARE(command_bytes(commands).toHex(' '), (A_BYTES + QByteArray(1, 0) + B_BYTES).toHex(' '));
     QCOMPARE(commands.last().line_index, 2);
     const QList<AICodeError::Entry> errors = AICodeError::get_errors();
     QCOMPARE(errors.size(), 3);

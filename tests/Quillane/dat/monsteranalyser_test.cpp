@@ -1,5 +1,6 @@
 #include "monsteranalyser.h"
 
+#include "commandbytes.h"
 #include "gamedata.h"
 #include "monsterfixture.h"
 #include "outputcapture.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+using testsupport::command_bytes;
 using testsupport::hex;
 using testsupport::MonsterFixture;
 
@@ -23,17 +25,6 @@ void load_reference_lists(GameData& game_data)
 {
     game_data.load_ai_reference_data();
     game_data.load_stat_data();
-}
-
-QByteArray block_bytes(const CommandList& list)
-{
-    QByteArray out;
-    for (const CommandAnalyser& command : list) {
-        out.append(static_cast<char>(command.get_id()));
-        for (int b : command.get_op_code())
-            out.append(static_cast<char>(b));
-    }
-    return out;
 }
 
 void write_file(const QString& path, const QByteArray& bytes)
@@ -400,7 +391,7 @@ private slots:
         }
         CommandList& result = monster.update_stop_on_list(gd(), list);
         QCOMPARE(&result, &list);
-        QCOMPARE(block_bytes(list).toHex(), expected.toHex());
+        QCOMPARE(command_bytes(list).toHex(), expected.toHex());
         for (qsizetype i = 1; i < list.size(); ++i)
             QCOMPARE(list[i].line_index, list[i - 1].line_index + 1);
     }
@@ -413,10 +404,10 @@ private slots:
         block.clear();
         block.append(monster.make_command(gd(), 5, {3}));
         const QByteArray written = monster.build_file_bytes(gd());
-        QCOMPARE(block_bytes(monster.battle_script_data.ai_data[1]).toHex(), QByteArray("05030000"));
+        QCOMPARE(command_bytes(monster.battle_script_data.ai_data[1]).toHex(), QByteArray("05030000"));
         MonsterAnalyser reloaded(gd());
         load(reloaded, written);
-        QCOMPARE(block_bytes(reloaded.battle_script_data.ai_data[1]).toHex(), QByteArray("05030000"));
+        QCOMPARE(command_bytes(reloaded.battle_script_data.ai_data[1]).toHex(), QByteArray("05030000"));
         QVERIFY(reloaded.battle_script_data.ai_data[5].isEmpty());
     }
 
@@ -431,17 +422,17 @@ private slots:
         monster.insert_command(0, monster.make_command(gd(), 5, {2}), -1);
         monster.insert_command(0, monster.make_command(gd(), 5, {3}), 99);
         monster.append_command(0, monster.make_command(gd(), 5, {4}));
-        QCOMPARE(block_bytes(block).toHex(), QByteArray("05010000000502000503 0504").replace(" ", ""));
+        QCOMPARE(command_bytes(block).toHex(), QByteArray("05010000000502000503 0504").replace(" ", ""));
         monster.remove_command(0, -1);
         monster.remove_command(0, 0);
-        QCOMPARE(block_bytes(block).toHex(), QByteArray("000000050200 0503").replace(" ", ""));
+        QCOMPARE(command_bytes(block).toHex(), QByteArray("000000050200 0503").replace(" ", ""));
         QVERIFY_THROWS_EXCEPTION(IndexError, monster.remove_command(0, 6));
         QVERIFY_THROWS_EXCEPTION(IndexError, monster.remove_command(0, -7));
         QVERIFY_THROWS_EXCEPTION(IndexError, monster.append_command(6, monster.make_command(gd(), 0, {})));
 
         // Decoding the battle script again drops the edits.
         monster.analyze_battle_script_section(gd());
-        QCOMPARE(block_bytes(monster.battle_script_data.ai_data[0]).toHex(), QByteArray("00000000"));
+        QCOMPARE(command_bytes(monster.battle_script_data.ai_data[0]).toHex(), QByteArray("00000000"));
     }
 
     // ---- Writing refuses what does not fit ----

@@ -8,6 +8,16 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+// Closes the workbook being read when an import leaves, normally or through an exception.
+struct WorkbookCloser {
+    XlsxToDat& importer;
+    ~WorkbookCloser() { importer.close_file(); }
+};
+
+} // namespace
+
 BraskXlsxManager::BraskXlsxManager(const QString& game_data_folder) : m_game_data(game_data_folder)
 {
     m_game_data.load_all();
@@ -92,10 +102,7 @@ bool BraskXlsxManager::dat_to_xlsx(const QStringList& file_list, bool analyse_ai
 
 bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit, ProgressObserver* progress)
 {
-    struct Closer {
-        XlsxToDat& importer;
-        ~Closer() { importer.close_file(); }
-    } closer{m_xlsx_to_dat};
+    const WorkbookCloser closer{m_xlsx_to_dat};
 
     // Every selected name must read as a monster number before anything is written.
     QList<int> numbers;
@@ -146,10 +153,7 @@ bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit
 std::map<QString, std::unique_ptr<MonsterAnalyser>>
 BraskXlsxManager::get_monster_data_from_xlsx(bool load_all_data, bool load_only_first, int load_monster_id)
 {
-    struct Closer {
-        XlsxToDat& importer;
-        ~Closer() { importer.close_file(); }
-    } closer{m_xlsx_to_dat};
+    const WorkbookCloser closer{m_xlsx_to_dat};
 
     std::map<QString, std::unique_ptr<MonsterAnalyser>> monsters;
     XlsxReader& workbook = m_xlsx_to_dat.workbook();

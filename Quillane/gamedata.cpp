@@ -459,6 +459,15 @@ void GameData::build_codec_lookup()
     const QStringList& table = translate_hex_to_str_table;
     auto braced = [](const QString& name) { return QLatin1Char('{') + name + QLatin1Char('}'); };
     auto name_at = [&](const QStringList& names, int k) { return braced(k < names.size() ? names[k] : QString()); };
+    // Control codes whose parameter picks a name from a list: code, first parameter, names the decoder shows.
+    struct NameCode {
+        int code;
+        int first;
+        int count;
+        const QStringList* names;
+    };
+    const NameCode name_codes[] = {
+        {0x05, 0x20, 62, &m_icons}, {0x06, 0x20, 16, &m_colors}, {0x0C, 0x60, 16, &m_gforces}, {0x0E, 0x20, 8, &m_locations}};
 
     for (int v = 0; v < 256; ++v) {
         tables->raw1[v] = QStringLiteral("{x") + hex2(v) + QLatin1Char('}');
@@ -482,14 +491,6 @@ void GameData::build_codec_lookup()
                 else if (pp >= 0x40 && pp <= 0x47)
                     text = QStringLiteral("{Varb") + hex2(pp - 0x40) + QLatin1Char('}');
                 break;
-            case 0x05:
-                if (pp >= 0x20 && pp <= 0x5D)
-                    text = name_at(m_icons, pp - 0x20);
-                break;
-            case 0x06:
-                if (pp >= 0x20 && pp <= 0x2F)
-                    text = name_at(m_colors, pp - 0x20);
-                break;
             case 0x09:
                 if (pp >= 0x20)
                     text = QStringLiteral("{Wait") + dec3(pp - 0x20) + QLatin1Char('}');
@@ -497,19 +498,14 @@ void GameData::build_codec_lookup()
             case 0x0B:
                 text = QStringLiteral("{Cursor_location_id:0x") + hex2(pp) + QLatin1Char('}');
                 break;
-            case 0x0C:
-                if (pp >= 0x60 && pp <= 0x6F)
-                    text = name_at(m_gforces, pp - 0x60);
-                break;
-            case 0x0E:
-                if (pp >= 0x20 && pp <= 0x27)
-                    text = name_at(m_locations, pp - 0x20);
-                break;
             case 0x1C:
                 if (pp >= 0x20)
                     text = QStringLiteral("{Jp") + dec3(pp - 0x20) + QLatin1Char('}');
                 break;
             default:
+                for (const NameCode& list : name_codes)
+                    if (v == list.code && pp >= list.first && pp < list.first + list.count)
+                        text = name_at(*list.names, pp - list.first);
                 break;
             }
             tables->with_param[v][pp] = text;
@@ -532,11 +528,9 @@ void GameData::build_codec_lookup()
             bytes = QByteArray("\x03") + static_cast<char>(0x40 + 0x10 * (k - 11));
         add_fixed(m_characters[k], bytes);
     }
-    const std::pair<const QStringList*, int> lists[] = {
-        {&m_icons, 0x0520}, {&m_colors, 0x0620}, {&m_gforces, 0x0C60}, {&m_locations, 0x0E20}};
-    for (const auto& [names, code] : lists)
-        for (int k = 0; k < names->size() && (code & 0xFF) + k < 256; ++k)
-            add_fixed((*names)[k], QByteArray(1, static_cast<char>(code >> 8)) + static_cast<char>((code & 0xFF) + k));
+    for (const NameCode& list : name_codes)
+        for (int k = 0; k < list.names->size() && list.first + k < 256; ++k)
+            add_fixed((*list.names)[k], QByteArray(1, static_cast<char>(list.code)) + static_cast<char>(list.first + k));
     // Braced glyph entries come after the placeholder words, so a word-bearing entry is left to those rules.
     for (int k = 0; k < table.size() && k < 256; ++k) {
         const QString& entry = table[k];

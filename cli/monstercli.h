@@ -4,15 +4,9 @@
 
 #include "gamedata.h"
 #include "monsteranalyser.h"
+#include "quillanelog.h"
 
 #include <QString>
-#include <cstdio>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 // The reference lists that decoding and rendering AI commands name, with the card names (shown in
 // AI code once loaded) and the devour and stat lists; not the archive descriptions.
@@ -51,33 +45,11 @@ inline int parse_ai_section(const QString& text)
 // carries data (JSON, code text) sends them to standard error while it decodes and renders.
 class DiagnosticsOnStderr {
 public:
-    DiagnosticsOnStderr()
-    {
-        std::fflush(stdout);
-        m_saved = dup_fd(fileno(stdout));
-        if (m_saved >= 0)
-            dup2_fd(fileno(stderr), fileno(stdout));
-    }
-    ~DiagnosticsOnStderr()
-    {
-        std::fflush(stdout);
-        if (m_saved >= 0) {
-            dup2_fd(m_saved, fileno(stdout));
-            close_fd(m_saved);
-        }
-    }
+    DiagnosticsOnStderr() : m_previous(quillane_set_log_stream(stderr)) {}
+    ~DiagnosticsOnStderr() { quillane_set_log_stream(m_previous); }
     DiagnosticsOnStderr(const DiagnosticsOnStderr&) = delete;
     DiagnosticsOnStderr& operator=(const DiagnosticsOnStderr&) = delete;
 
 private:
-#ifdef _WIN32
-    static int dup_fd(int fd) { return _dup(fd); }
-    static int dup2_fd(int from, int to) { return _dup2(from, to); }
-    static int close_fd(int fd) { return _close(fd); }
-#else
-    static int dup_fd(int fd) { return ::dup(fd); }
-    static int dup2_fd(int from, int to) { return ::dup2(from, to); }
-    static int close_fd(int fd) { return ::close(fd); }
-#endif
-    int m_saved = -1;
+    std::FILE* m_previous;
 };

@@ -1,6 +1,7 @@
 #include "braskaiwidget.h"
 
 #include "aimarkdown.h"
+#include "braskabout.h"
 #include "braskmessage.h"
 #include "braskxlsxmanager.h"
 #include "codewidget.h"
@@ -26,10 +27,6 @@
 namespace {
 
 const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
-const QString INFO_TITLE = QStringLiteral("BraskAI - Info");
-// The modding community's forum, and its wiki of the game's file formats.
-const QString SUPPORT_URL = QStringLiteral("https://forums.qhimm.com/");
-const QString BATTLE_SCRIPT_REFERENCE_URL = QStringLiteral("https://wiki.ffrtt.ru/index.php/FF8");
 constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
@@ -529,14 +526,7 @@ void BraskAIWidget::code_expert_changed_hook(const QList<CommandAnalyser>& comma
 
 void BraskAIWidget::show_info()
 {
-    BraskMessage::show(
-        this, QMessageBox::Information, INFO_TITLE,
-        QStringLiteral("BraskAI, the battle AI editor of Kelvorn, is made by the Kelvorn developers.<br/>"
-                       "Help and questions: <a href=\"") + SUPPORT_URL + QStringLiteral("\">support page</a><br/>"
-                       "How monster battle scripts work: <a href=\"") + BATTLE_SCRIPT_REFERENCE_URL
-            + QStringLiteral("\">battle script reference</a><br/><br/>"
-                       "Thanks to the two contributors who documented the AI op codes and tested the editor."),
-        windowIcon());
+    BraskAbout::show(this, windowIcon());
 }
 
 // ---- Spreadsheet and Markdown ----

@@ -1,17 +1,75 @@
 #pragma once
-// Placeholder for the BraskSeq editor: holds its slot in the hub until the editor itself is built.
+// The animation sequence editor: opens one monster battle file, shows each animation sequence as a
+// row of editable hexadecimal bytes with the decoding of every sequence beside them, saves the edited
+// sequences into the file, and exchanges all sequences of the monster with an XML file.
+//
+// Every action is its own error boundary: a failure shows one "BraskSeq - Error" box, logs the same
+// line and leaves the monster, the rows and the file as they were.
+#include "aidata.h"
+
+#include <QList>
+#include <QString>
 #include <QWidget>
+#include <memory>
+
+class BraskManager;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class SeqWidget;
 
 class BraskSeqWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BraskSeqWidget(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_folder = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    explicit BraskSeqWidget(const QString& icon_path = QStringLiteral("Resources"),
+                            const QString& game_data_folder = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~BraskSeqWidget() override;
 
-    const QString& icon_path() const { return m_icon_path; }
-    const QString& game_data_folder() const { return m_game_data_folder; }
+    // Writes the sequence XML file (nothing when the name is empty); FileAccessError when it cannot.
+    static void create_anim_seq_xml(const QList<SeqAnimEntry>& sequences, const QString& xml_file);
+    // The sequences of an XML file, checked whole (see SeqXml); throws instead of returning a part.
+    static QList<SeqAnimEntry> create_anim_seq_data_from_xml(const QString& xml_file);
+
+    // User actions. A path given skips the file dialog (the scripted way in).
+    void open_file(const QString& path = QString());
+    void reload_file();
+    void save_file();
+    void analyze();
+    void export_xml(const QString& path = QString());
+    void import_xml(const QString& path = QString());
+    void show_info();
+    // Deletes every row.
+    void clear_lines();
+
+    // State, for the hub and for tests.
+    const QString& file_loaded() const { return m_file_loaded; }
+    BraskManager& brask_manager() { return *m_brask_manager; }
+    const QList<SeqWidget*>& rows() const { return m_rows; }
+    QPlainTextEdit* decoding() const { return m_decoding; }
+    QLabel* monster_label() const { return m_monster_label; }
+    QPushButton* button(const QString& name) const;
 
 private:
+    QPushButton* make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name);
+    void report_failure(const QString& action, const QString& message);
+    bool has_monster() const;
+    QList<SeqAnimEntry>& monster_sequences();
+    // The rows' current bytes as sequences; ValueError naming the first row that is not hexadecimal.
+    QList<SeqAnimEntry> row_sequences() const;
+    void build_rows();
+    // Shows the decoding of the rows; false (after reporting) when a row or the table fails.
+    bool refresh_decoding(const QString& action);
+
     QString m_icon_path;
-    QString m_game_data_folder;
+    QString m_file_loaded;
+    std::unique_ptr<BraskManager> m_brask_manager;
+
+    QList<QPushButton*> m_top_buttons;
+    QPushButton* m_xml_import_button = nullptr;
+    QPushButton* m_xml_export_button = nullptr;
+    QLabel* m_monster_label = nullptr;
+    QVBoxLayout* m_row_column = nullptr;
+    QList<SeqWidget*> m_rows;
+    QPlainTextEdit* m_decoding = nullptr;
 };

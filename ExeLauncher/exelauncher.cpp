@@ -1,6 +1,7 @@
 #include "exelauncher.h"
 
 #include "quillanelog.h"
+#include "windowsprogram.h"
 
 #include <QFileInfo>
 
@@ -10,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -67,15 +69,26 @@ void ExeLauncher::monitor(std::shared_ptr<Process> process, std::function<void()
 // Deliberately leaves a running program alone: started tools outlive the hub.
 ExeLauncher::~ExeLauncher() = default;
 
-void ExeLauncher::launch()
+ExeLauncher::LaunchStatus ExeLauncher::launch()
 {
     if (!QFileInfo::exists(m_exe_path)) {
         quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
-        return;
+        return LaunchStatus::NotFound;
+    }
+    const std::optional<ProgramInvocation> invocation = program_invocation(m_exe_path);
+    if (!invocation) {
+        quillane_log(wine_missing_message(m_exe_path));
+        return LaunchStatus::NeedsWine;
     }
 
-    const QByteArray path = QFile::encodeName(m_exe_path);
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    const QByteArray path = QFile::encodeName(invocation->program);
+    std::vector<QByteArray> arguments{path};
+    for (const QString& argument : invocation->arguments)
+        arguments.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -96,7 +109,7 @@ void ExeLauncher::launch()
 
     // posix_spawn, not posix_spawnp: a bare name means a file in the working folder, never a PATH search.
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, path.constData(), &actions, &attr, argv, environ);
+    const int error = posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
@@ -105,13 +118,14 @@ void ExeLauncher::launch()
             quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
         else
             quillane_log(QStringLiteral("An error occurred: ") + error_text(error, m_exe_path));
-        return;
+        return error == ENOENT ? LaunchStatus::NotFound : LaunchStatus::Failed;
     }
 
     auto process = std::make_shared<Process>();
     process->pid = pid;
     m_process = process;
     std::thread(monitor, std::move(process), m_callback).detach();
+    return LaunchStatus::Started;
 }
 
 bool ExeLauncher::is_running() const

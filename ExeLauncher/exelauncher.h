@@ -14,9 +14,12 @@ public:
     ExeLauncher(const ExeLauncher&) = delete;
     ExeLauncher& operator=(const ExeLauncher&) = delete;
 
-    // Starts the program without arguments in the current working folder and returns at once.
-    // Failures are logged, never thrown: the button that called us stays usable.
-    void launch();
+    enum class LaunchStatus { Started, NotFound, NeedsWine, Failed };
+
+    // Starts the program without arguments in the current working folder and returns at once;
+    // a Windows program is started through Wine on other systems. Failures are logged, never
+    // thrown: the button that called us stays usable. NeedsWine is for the caller to tell the user.
+    LaunchStatus launch();
     // Whether the most recently started process is still alive.
     bool is_running() const;
     // Asks the most recently started process to end; does nothing when none is running.

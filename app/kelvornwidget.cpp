@@ -9,6 +9,7 @@
 #include "garrowshop.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
+#include "windowsprogram.h"
 #include "toolupdatewidget.h"
 
 #include "braskguilauncher.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -96,7 +98,7 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     for (int i = 0; i < NB_EXTERNAL_TOOL; ++i) {
         const ExternalTool& tool = EXTERNAL_TOOLS[i];
         auto* widget = new ExternalToolWidget(resources.filePath(QLatin1String(tool.icon)),
-                                              [this, i] { m_launchers[static_cast<size_t>(i)]->launch(); },
+                                              [this, i] { launch_tool(i); },
                                               QLatin1String(tool.tooltip), this);
         m_tool_widgets[static_cast<size_t>(i)] = widget;
         tool_layout->addWidget(widget, 0, Qt::AlignCenter);
@@ -157,6 +159,13 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
 }
 
 KelvornWidget::~KelvornWidget() = default;
+
+void KelvornWidget::launch_tool(int index)
+{
+    ExeLauncher& launcher = *m_launchers[static_cast<size_t>(index)];
+    if (launcher.launch() == ExeLauncher::LaunchStatus::NeedsWine)
+        QMessageBox::warning(this, QStringLiteral("Kelvorn - Error"), wine_missing_message(launcher.exe_path()));
+}
 
 QStringList KelvornWidget::tools_to_update() const
 {

@@ -55,6 +55,9 @@ private slots:
     void _program_option_change();
 
 private:
+    // Starts tool `index` of the row; a Windows tool without Wine is explained in a box.
+    void launch_tool(int index);
+
     QComboBox* m_program_selector = nullptr;
     ToolUpdateWidget* m_update_widget = nullptr;
     QWidget* m_header_widget = nullptr;

@@ -29,7 +29,14 @@ def tool_list():
     for name in TOOLS:
         path = "Quillane/fs/OstrikCli" if name == "OstrikCli" else "ExternalTools/" + name
         tools[name] = {"link": "", "asset_name": [], "install_path": path, "ignore_first_folder": False}
-    write_json(out_path("ToolUpdate", "list.json"), {"ExternalTools": tools, "SelfUpdate": {"link": ""}})
+    hosts = {
+        "web": "github.com",
+        "api": "api.github.com",
+        "note": "Web and API hosts of the release service; a tool's link must be on the web host. "
+                "Only https is used (plain http only for loopback addresses).",
+    }
+    write_json(out_path("ToolUpdate", "list.json"),
+               {"Hosts": hosts, "ExternalTools": tools, "SelfUpdate": {"link": ""}})
 
 
 def main():

@@ -74,7 +74,7 @@ private slots:
         if (setup == QLatin1String("plain")) {
             QFile file(exe_path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("MZ");
+            file.write("#!/bin/sh\n");
         } else if (setup == QLatin1String("dir")) {
             QVERIFY(QDir().mkdir(exe_path));
         }
@@ -107,6 +107,43 @@ private slots:
         QVERIFY(ran.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(ran.readAll()).trimmed(),
                  QStringLiteral("0 ") + QDir(temp.path()).canonicalPath());
+    }
+
+    // A Windows program goes through Wine when Wine is on the PATH, and is explained otherwise.
+    void windows_programs_go_through_wine()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        QFile exe(QStringLiteral("Tool.exe"));
+        QVERIFY(exe.open(QIODevice::WriteOnly));
+        exe.write("MZ\x90\x00");
+        exe.close();
+        const QByteArray saved_path = qgetenv("PATH");
+
+        QDir().mkdir(QStringLiteral("nowine"));
+        qputenv("PATH", QFile::encodeName(QDir(temp.path()).filePath(QStringLiteral("nowine"))));
+        {
+            ExeLauncher launcher(QStringLiteral("Tool.exe"));
+            OutputCapture capture;
+            QCOMPARE(launcher.launch(), ExeLauncher::LaunchStatus::NeedsWine);
+            QVERIFY(capture.text().contains(QStringLiteral("needs Wine")));
+            QCOMPARE(launcher.process_id(), 0);
+        }
+
+        QDir().mkdir(QStringLiteral("bin"));
+        write_script(QDir(QDir(temp.path()).filePath(QStringLiteral("bin"))), QStringLiteral("wine"),
+                     "echo \"$@\" > wine_args.txt");
+        qputenv("PATH", QFile::encodeName(QDir(temp.path()).filePath(QStringLiteral("bin"))));
+        std::atomic<bool> ended {false};
+        ExeLauncher launcher(QStringLiteral("Tool.exe"), [&ended] { ended = true; });
+        const ExeLauncher::LaunchStatus status = launcher.launch();
+        qputenv("PATH", saved_path);
+        QCOMPARE(status, ExeLauncher::LaunchStatus::Started);
+        QTRY_VERIFY(ended.load());
+        QFile args(QStringLiteral("wine_args.txt"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll().trimmed(), QByteArray("Tool.exe"));
     }
 
     void a_second_launch_replaces_the_first()

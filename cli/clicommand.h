@@ -1,6 +1,8 @@
 #pragma once
 // Subcommands of kelvorn-cli: each is a small class owning its options and a run().
 // A command registers itself with a static CliRegistrar in its own source file.
+#include "quillanelog.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -60,3 +62,16 @@ struct CliRegistrar {
 // Output helpers: UTF-8 text on standard output / standard error.
 void cli_out(const QString& text);
 void cli_err(const QString& text);
+
+// The data layers print their diagnostic lines on standard output. A command whose standard output
+// carries data (JSON, code text) sends them to standard error while it decodes and renders.
+class DiagnosticsOnStderr {
+public:
+    DiagnosticsOnStderr() : m_previous(quillane_set_log_stream(stderr)) {}
+    ~DiagnosticsOnStderr() { quillane_set_log_stream(m_previous); }
+    DiagnosticsOnStderr(const DiagnosticsOnStderr&) = delete;
+    DiagnosticsOnStderr& operator=(const DiagnosticsOnStderr&) = delete;
+
+private:
+    std::FILE* m_previous;
+};

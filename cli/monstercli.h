@@ -40,16 +40,3 @@ inline int parse_ai_section(const QString& text)
                                 .arg(AIData::instance().AI_SECTION_LIST.join(QStringLiteral(", ")), text));
     return section;
 }
-
-// The data layers print their diagnostic lines on standard output. A command whose standard output
-// carries data (JSON, code text) sends them to standard error while it decodes and renders.
-class DiagnosticsOnStderr {
-public:
-    DiagnosticsOnStderr() : m_previous(quillane_set_log_stream(stderr)) {}
-    ~DiagnosticsOnStderr() { quillane_set_log_stream(m_previous); }
-    DiagnosticsOnStderr(const DiagnosticsOnStderr&) = delete;
-    DiagnosticsOnStderr& operator=(const DiagnosticsOnStderr&) = delete;
-
-private:
-    std::FILE* m_previous;
-};

@@ -5,6 +5,8 @@ Card sheets (Quillane/Resources/image): the tile grid matches the img_x/img_y of
 shows its card number (or element type name) on a flat colour. They carry no game art: users who own
 the game's card pictures replace these files with their own sheets of the same grid.
 Icons (Resources/): simple flat pictures of our own; ICO files embed one PNG image.
+Shop pictures (Resources/): a plain shop front with the shop's name, one per picture of the shop editor;
+users may replace them with pictures of their own under the same names.
 """
 
 import json
@@ -349,10 +351,53 @@ def icons():
         write_bytes(res(name), ico_from_png(48, icon(draw_badge(letter, colour), 48)))
 
 
+# --- shop pictures ------------------------------------------------------------------------------
+
+# File name (as the shop editor looks it up), label lines, wall colour.
+SHOP_PICTURES = [
+    ("pet-shop-timber.png", ["TIMBER", "PET SHOP"], (141, 110, 99)),
+    ("shop-balamb.png", ["BALAMB", "SHOP"], (2, 119, 189)),
+    ("shop-dollet.png", ["DOLLET", "SHOP"], (0, 121, 107)),
+    ("shop-timber.png", ["TIMBER", "SHOP"], (121, 85, 72)),
+    ("shop-deling.png", ["DELING", "SHOP"], (69, 90, 100)),
+    ("shop-winhill.png", ["WINHILL", "SHOP"], (56, 142, 60)),
+    ("shop-horizon.png", ["FH", "SHOP"], (96, 125, 139)),
+    ("shops-esthar.png", ["ESTHAR", "SHOPS"], (48, 63, 159)),
+    ("shop-winhill-laguna.png", ["WINHILL", "LAGUNA"], (85, 139, 47)),
+    # The editor names this one without an extension; it is read by its content.
+    ("shop-man-from-garden", ["MAN FROM", "GARDEN"], (123, 31, 162)),
+]
+SKY, AWNING, GLASS, DOOR = (207, 226, 243), (250, 250, 250), (144, 202, 249), (62, 39, 35)
+
+
+def shop_picture(lines, wall, path, width=320, height=160):
+    palette = [EMPTY, WHITE, BLACK, SKY, wall, AWNING, GLASS, DOOR]
+    c = Canvas(width, height, 3)
+    c.rect(0, height - 12, width, height, 2)                       # street
+    c.rect(20, 40, width - 20, height - 12, 4)                     # front wall
+    for n, x in enumerate(range(12, width - 12, 24)):              # striped awning
+        c.polygon([(x, 30), (x + 24, 30), (x + 24, 52), (x, 52)], 5 if n % 2 == 0 else 4)
+    c.frame(12, 30, width - 12, 52, 1, 2)
+    c.rect(40, 70, 120, 120, 6)                                     # window
+    c.frame(40, 70, 120, 120, 2, 2)
+    c.rect(width - 90, 70, width - 50, height - 12, 7)             # door
+    c.rect(20, 4, width - 20, 26, 1)                                # sign
+    c.frame(20, 4, width - 20, 26, 1, 2)
+    c.text_centered(width // 2, 15, " ".join(lines), 2, 2)
+    c.text_centered(80, 95, lines[0][:6], 1, 2)
+    write_bytes(path, png_indexed(c.w, c.h, palette, bytearray(c.px)))
+
+
+def shop_pictures():
+    for name, lines, wall in SHOP_PICTURES:
+        shop_picture(lines, wall, out_path("Resources", name))
+
+
 def main():
     card_sheets()
     icons()
-    print("card sheets and icons written")
+    shop_pictures()
+    print("card sheets, icons and shop pictures written")
 
 
 if __name__ == "__main__":

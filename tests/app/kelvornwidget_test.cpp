@@ -214,6 +214,23 @@ private slots:
         QVERIFY(!has_pixmap(bare.tool_widget(0)->button()->icon()));
     }
 
+    void malformed_item_list_disables_only_the_shop_editor()
+    {
+        QTemporaryDir resources;
+        QVERIFY(resources.isValid());
+        QFile list(QDir(resources.path()).filePath(QStringLiteral("item.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("00<(none)\nZZ<Potion");
+        list.close();
+        KelvornWidget hub(resources.path());
+        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+        QVERIFY(shop);
+        QVERIFY(!shop->isEnabled());
+        QVERIFY2(shop->startup_error().contains(QStringLiteral("line 2")), qPrintable(shop->startup_error()));
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
+            QCOMPARE(hub.editor(i)->isEnabled(), i != 3);
+    }
+
     void tool_button_starts_its_program()
     {
         KelvornWidget hub;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+// Shops 4 and 12 are named after Deling City because it is the town missing from the sequence
+// (UNCONFIRMED: no fact sheet lists the shops of shop.bin).
 const QStringList GarrowManager::SHOP_NAME_LIST = {
     QStringLiteral("Timber Pet Shop"),
     QStringLiteral("Balamb Shop"),

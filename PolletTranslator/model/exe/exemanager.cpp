@@ -1,0 +1,46 @@
+#include "exemanager.h"
+
+#include "atomicfile.h"
+#include "quillaneerrors.h"
+
+#include <QDir>
+
+const QList<ExeManager::MsdFile> ExeManager::MSD_FILES{
+    {QStringLiteral("battle_scans.msd"), MsdType::SCAN_TEXT},
+    {QStringLiteral("card_names.msd"), MsdType::CARD_NAME},
+    {QStringLiteral("card_texts.msd"), MsdType::CARD_TEXT},
+    {QStringLiteral("draw_point.msd"), MsdType::DRAW_POINT},
+};
+
+ExeManager::ExeManager(GameData& game_data) : m_game_data(&game_data) {}
+
+void ExeManager::load_file(const QString& file_exe)
+{
+    load_data(read_whole_file(file_exe));
+}
+
+void ExeManager::load_data(const QByteArray& data)
+{
+    auto section = std::make_unique<SectionExeFile>(*m_game_data, data);
+    m_exe_section = std::move(section);
+}
+
+QList<QByteArray> ExeManager::produce_msd_files()
+{
+    if (!m_exe_section)
+        throw ValueError(QStringLiteral("No executable is loaded"));
+    QList<QByteArray> files;
+    for (const MsdFile& file : MSD_FILES)
+        files.append(m_exe_section->produce_msd(file.msd_type));
+    return files;
+}
+
+void ExeManager::save_file(const QString& folder)
+{
+    const QList<QByteArray> files = produce_msd_files();
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw FileAccessError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    for (qsizetype k = 0; k < MSD_FILES.size(); ++k)
+        write_file_atomically(dir.filePath(MSD_FILES[k].file_name), files[k]);
+}

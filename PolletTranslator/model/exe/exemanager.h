@@ -1,0 +1,38 @@
+#pragma once
+// The executable's four text tables for the translator: loaded from the executable (only ever read)
+// and saved as four .msd files into a folder.
+#include "gamedata.h"
+#include "sectionexefile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class ExeManager {
+public:
+    struct MsdFile {
+        QString file_name;
+        MsdType msd_type;
+    };
+    // The files save_file writes, in this order.
+    static const QList<MsdFile> MSD_FILES;
+
+    explicit ExeManager(GameData& game_data);
+
+    // Reads the whole file and builds a new SectionExeFile; on any failure the previous one stays.
+    void load_file(const QString& file_exe);
+    void load_data(const QByteArray& data);
+    // Absent until a file is loaded.
+    SectionExeFile* get_exe_section() const { return m_exe_section.get(); }
+
+    // The four .msd files in memory, in the order of MSD_FILES. Throws when any of them cannot be
+    // built (a table whose offsets overflow), before anything is written.
+    QList<QByteArray> produce_msd_files();
+    // Builds all four first, then writes each atomically into `folder` (created when missing).
+    void save_file(const QString& folder);
+
+private:
+    GameData* m_game_data;
+    std::unique_ptr<SectionExeFile> m_exe_section;
+};

@@ -287,16 +287,17 @@ QByteArray SectionExeFile::produce_msd(MsdType msd_type)
 
     // Text k starts after the header and the texts before it. Once the section is rebuilt, every
     // table entry with a text equals the first such entry plus the sizes of the texts before it, so
-    // this is the table's own order without depending on what its first entry holds.
+    // this is the table's own order without depending on what its first entry holds. An empty text
+    // still gets its terminator: the loader reads each text up to its 0, and two equal entries
+    // would hand it the next text instead.
+    const QByteArray terminator(1, '\0');
+    QByteArray header, body;
     const qint64 header_size = 4 * qint64(text_list.size());
-    QByteArray msd;
-    qint64 running = header_size;
     for (const auto& text : text_list) {
-        bytesio::append_le(msd, static_cast<uint64_t>(running), 4, QStringLiteral("msd offset"));
-        running += text->get_size();
+        bytesio::append_le(header, static_cast<uint64_t>(header_size + body.size()), 4, QStringLiteral("msd offset"));
+        body += text->get_size() > 0 ? text->get_data_hex() : terminator;
     }
-    msd += texts->get_data_hex();
-    return msd;
+    return header + body;
 }
 
 QString SectionExeFile::to_string() const

@@ -55,7 +55,8 @@ public:
     const QByteArray& update_data_hex() override;
 
     // The bytes of one .msd file: 4-byte offsets counted from the start of the file, then the texts
-    // back to back. The section is rebuilt first, so the file holds the current texts.
+    // back to back, each with its terminator (an empty text is one 0 byte). The section is rebuilt
+    // first, so the file holds the current texts.
     QByteArray produce_msd(MsdType msd_type);
 
     QString to_string() const override;

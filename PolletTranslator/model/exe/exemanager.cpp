@@ -12,7 +12,20 @@ const QList<ExeManager::MsdFile> ExeManager::MSD_FILES{
     {QStringLiteral("draw_point.msd"), MsdType::DRAW_POINT},
 };
 
+const QString ExeManager::UNCONFIRMED_LANGUAGE_WARNING =
+    QStringLiteral("positions for this language are not confirmed; check the texts before saving");
+
 ExeManager::ExeManager(GameData& game_data) : m_game_data(&game_data) {}
+
+QList<ListFF8Text*> ExeManager::get_text_sections() const
+{
+    if (!m_exe_section)
+        return {};
+    return {&m_exe_section->get_section_draw_text().get_text_section(),
+            &m_exe_section->get_section_card_misc_text().get_text_section(),
+            &m_exe_section->get_section_card_name().get_text_section(),
+            &m_exe_section->get_section_scan_text().get_text_section()};
+}
 
 void ExeManager::load_file(const QString& file_exe)
 {

@@ -18,6 +18,10 @@ public:
     // The files save_file writes, in this order.
     static const QList<MsdFile> MSD_FILES;
 
+    // Shown by the window above the tables and printed by the command line when the positions of
+    // exe.json are not known to hold for the executable's language.
+    static const QString UNCONFIRMED_LANGUAGE_WARNING;
+
     explicit ExeManager(GameData& game_data);
 
     // Reads the whole file and builds a new SectionExeFile; on any failure the previous one stays.
@@ -25,6 +29,11 @@ public:
     void load_data(const QByteArray& data);
     // Absent until a file is loaded.
     SectionExeFile* get_exe_section() const { return m_exe_section.get(); }
+    // The four text lists in the order the translator shows them: draw-point texts, card texts,
+    // card names, scan texts (empty until a file is loaded).
+    QList<ListFF8Text*> get_text_sections() const;
+    // True when a loaded executable's language is one whose positions are confirmed.
+    bool is_lang_confirmed() const { return m_exe_section && m_exe_section->is_lang_confirmed(); }
 
     // The four .msd files in memory, in the order of MSD_FILES. Throws when any of them cannot be
     // built (a table whose offsets overflow), before anything is written.

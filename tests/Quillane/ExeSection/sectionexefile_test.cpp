@@ -67,6 +67,7 @@ private slots:
     void language_byte();
     void scan_header_counts_from_the_file_start();
     void draw_header_skips_the_empty_entries();
+    void empty_text_keeps_its_terminator();
     void msd_holds_the_edited_texts();
     void unknown_msd_type_gives_the_card_names();
     void table_past_the_end_of_the_file_is_empty();
@@ -231,6 +232,23 @@ void SectionExeFileTest::draw_header_skips_the_empty_entries()
         "Unexpected diff size between offset list (size:3) and text list (size:2) for msd type: DRAW_POINT"));
     // The table itself now follows its texts directly: [6, 0, 14].
     QCOMPARE(exe.get_section_draw_text().get_offset_section().get_all_offset(), (QList<qint64>{6, 0, 14}));
+}
+
+void SectionExeFileTest::empty_text_keeps_its_terminator()
+{
+    GameData data;
+    data.load_exe_data();
+    data.load_card_data();
+    set_exe_value(data, "scan_data_offset", "nb_offset", 3);
+    ExeFixture fixture = ExeFixture::standard(data, data.exe_data_json);
+    fixture.scan_texts = {zt("ab"), QByteArray(), zt("cd")}; // entries 0, 3, 3
+    SectionExeFile exe(data, fixture.bytes());
+    exe.get_section_scan_text().get_text_list()[0]->set_str(QString());
+
+    const testsupport::MsdContent msd = testsupport::read_msd(exe.produce_msd(MsdType::SCAN_TEXT));
+    QCOMPARE(msd.header, (QList<qint64>{12, 13, 14}));
+    QCOMPARE(msd.texts, (QList<QByteArray>{QByteArray(1, '\0'), QByteArray(1, '\0'), zt("cd")}));
+    QCOMPARE(strings_of(msd.texts), (QStringList{"", "", "cd"}));
 }
 
 void SectionExeFileTest::msd_holds_the_edited_texts()

@@ -43,8 +43,14 @@ void ExeManagerTest::save_writes_the_four_msd_files()
 
     ExeManager manager(game_data());
     QVERIFY(!manager.get_exe_section());
+    QVERIFY(manager.get_text_sections().isEmpty());
     manager.load_file(exe_path);
     QVERIFY(manager.get_exe_section());
+    QVERIFY(manager.is_lang_confirmed());
+    QList<int> ids;
+    for (const ListFF8Text* texts : manager.get_text_sections())
+        ids.append(texts->get_id());
+    QCOMPARE(ids, (QList<int>{1, 4, 6, 7})); // draw points, card texts, card names, scans
     manager.get_exe_section()->get_section_draw_text().get_text_list()[0]->set_str(QStringLiteral("Drawn"));
     const QString out = folder.filePath("direct/exe"); // created on the way
     manager.save_file(out);

@@ -1,0 +1,125 @@
+#include "sectionstring.h"
+
+#include "mngrptestdata.h"
+#include "quillaneerrors.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mngrptest;
+using namespace testsupport::mngrp;
+
+class SectionStringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void offsets_follow_the_texts();
+    void all_zero_offsets_hold_no_text();
+    void round_trip_data();
+    void round_trip();
+    void bad_bytes_data();
+    void bad_bytes();
+    void namedic_file_round_trip();
+    void failed_load_keeps_the_section();
+};
+
+void SectionStringTest::offsets_follow_the_texts()
+{
+    // n = 3, offsets 8, 0, 12: two texts; one more character in the first gives 8, 0, 13.
+    const QByteArray bytes = le16(3) + le16(8) + le16(0) + le16(12) + zt("abc") + zt("de");
+    SectionString section(game_data(), bytes, 4, 0x800, "Menu");
+    QCOMPARE(section.get_type(), SectionType::MNGRP_STRING);
+    QCOMPARE(section.get_text_section().get_type(), SectionType::FF8_TEXT);
+    QCOMPARE(section.get_text_section().get_name(), QStringLiteral("Menu"));
+    QCOMPARE(strings(section.get_text_list()), (QStringList{"abc", "de"}));
+    QVERIFY(section);
+    QCOMPARE(section.update_data_hex(), bytes);
+
+    section.get_text_list()[0]->set_str("abcd");
+    QCOMPARE(section.update_data_hex(), le16(3) + le16(8) + le16(0) + le16(13) + zt("abcd") + zt("de"));
+    QCOMPARE(section.get_offset_section().get_all_offset(), (QList<qint64>{8, 0, 13}));
+}
+
+void SectionStringTest::all_zero_offsets_hold_no_text()
+{
+    SectionString section(game_data(), le16(2) + le16(0) + le16(0) + QByteArray(10, '\0'));
+    QVERIFY(section.get_text_list().empty());
+    QVERIFY(!section);
+}
+
+void SectionStringTest::round_trip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray plain = string_section({zt("Squall"), std::nullopt, zt("Rinoa{Fire}"), zt("x")});
+    QTest::newRow("back to back") << plain << plain;
+    // Zero padding after the last text is the archive's padding: written again by the archive.
+    QTest::newRow("zero padding dropped") << plain + QByteArray(30, '\0') << plain;
+    const QByteArray tail = string_section({zt("a")}) + QByteArray("\0\x07\x08", 3);
+    QTest::newRow("other bytes after the texts kept") << tail << tail;
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void SectionStringTest::round_trip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    SectionString section(game_data(), bytes);
+    QCOMPARE(section.update_data_hex(), expected);
+}
+
+void SectionStringTest::bad_bytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("count runs past the bytes") << le16(40) + le16(6) + zt("a");
+    QTest::newRow("one byte") << QByteArray(1, '\x01');
+    QTest::newRow("offset into the table") << le16(2) + le16(2) + le16(6) + zt("a");
+    QTest::newRow("offset past the end") << le16(1) + le16(50) + zt("a");
+    QTest::newRow("texts out of order") << le16(2) + le16(9) + le16(6) + zt("ab") + zt("cd");
+}
+
+void SectionStringTest::bad_bytes()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY_THROWS_EXCEPTION(ValueError, SectionString(game_data(), bytes, 0, 0, "Broken"));
+}
+
+void SectionStringTest::namedic_file_round_trip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("namedic.bin");
+    // A file on its own keeps whatever follows its texts, zeros included.
+    const QByteArray bytes = string_section({zt("Balamb"), zt("Galbadia"), std::nullopt, zt("Esthar")})
+        + QByteArray(3, '\0');
+    QVERIFY(testsupport::write_file(path, bytes));
+    SectionString namedic(game_data());
+    namedic.load_file(path);
+    QCOMPARE(strings(namedic.get_text_list()), (QStringList{"Balamb", "Galbadia", "Esthar"}));
+    namedic.save_file(path);
+    QCOMPARE(testsupport::read_file(path), bytes);
+
+    namedic.get_text_list()[1]->set_str("Timber");
+    namedic.save_file(path);
+    SectionString reread(game_data());
+    reread.load_file(path);
+    QCOMPARE(strings(reread.get_text_list()), (QStringList{"Balamb", "Timber", "Esthar"}));
+}
+
+void SectionStringTest::failed_load_keeps_the_section()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("namedic.bin");
+    const QString bad = dir.filePath("bad_namedic.bin");
+    QVERIFY(testsupport::write_file(good, string_section({zt("Balamb")})));
+    QVERIFY(testsupport::write_file(bad, le16(90) + zt("a")));
+    SectionString namedic(game_data());
+    namedic.load_file(good);
+    QVERIFY_THROWS_EXCEPTION(ValueError, namedic.load_file(bad));
+    QCOMPARE(strings(namedic.get_text_list()), (QStringList{"Balamb"}));
+    QVERIFY_THROWS_EXCEPTION(FileNotFoundError, namedic.load_file(dir.filePath("missing.bin")));
+    QCOMPARE(namedic.update_data_hex(), string_section({zt("Balamb")}));
+}
+
+QTEST_GUILESS_MAIN(SectionStringTest)
+#include "sectionstring_test.moc"

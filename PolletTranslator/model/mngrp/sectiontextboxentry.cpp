@@ -38,7 +38,13 @@ void SectionTextBoxEntry::init_section(const QList<qint64>& offset_map_list)
         entries.push_back(std::make_unique<TextBoxEntry>(game_data(), data.mid(starts[j], end - starts[j]),
                                                          static_cast<int>(j), static_cast<int>(starts[j]),
                                                          get_name()));
-        aligned = aligned && starts[j] % ENTRY_ALIGNMENT == 0 && all_zero(entries.back()->get_filler());
+        // The game's layout: each entry on a 4-byte boundary, followed by just the zeros that keep the
+        // next one there (the last one may be followed by more: the section's padding).
+        const QByteArray& filler = entries.back()->get_filler();
+        const qint64 pad = (ENTRY_ALIGNMENT - (end - starts[j] - filler.size()) % ENTRY_ALIGNMENT) % ENTRY_ALIGNMENT;
+        const bool last = j + 1 == starts.size();
+        aligned = aligned && starts[j] % ENTRY_ALIGNMENT == 0 && all_zero(filler)
+            && (last ? filler.size() >= pad : filler.size() == pad);
     }
     QList<int> entry_of_location;
     for (const qint64 offset : offset_map_list)

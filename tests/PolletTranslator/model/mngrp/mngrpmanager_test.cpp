@@ -117,7 +117,7 @@ void MngrpManagerTest::edits_in_every_kind_survive_saving()
     QCOMPARE(dynamic_cast<ListFF8Text*>(again.get_section_by_id(111))->get_text_list()[2]->get_str(),
              messages->get_text_list()[2]->get_str());
     QCOMPARE(dynamic_cast<SectionString*>(again.get_section_by_id(38))->get_text_list()[0]->get_str().size(), 2100);
-    QCOMPARE(again.get_section_by_id(38)->get_size(), misc->get_size());
+    QCOMPARE(again.get_section_by_id(38)->update_data_hex(), misc->get_data_hex());
     QCOMPARE(reread.mngrphd()->get_valid_entry_list()[38].size, qint64(4096));
     // Raw sections are untouched, only moved.
     QCOMPARE(again.get_section_by_id(100)->get_data_hex(), mngrp.get_section_by_id(100)->get_data_hex());

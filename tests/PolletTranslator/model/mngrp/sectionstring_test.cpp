@@ -52,7 +52,7 @@ void SectionStringTest::round_trip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray plain = string_section({zt("Squall"), std::nullopt, zt("Rinoa{Fire}"), zt("x")});
+    const QByteArray plain = string_section({zt("Squall"), std::nullopt, zt("Rinoa{Squall}"), zt("x")});
     QTest::newRow("back to back") << plain << plain;
     // Zero padding after the last text is the archive's padding: written again by the archive.
     QTest::newRow("zero padding dropped") << plain + QByteArray(30, '\0') << plain;

@@ -73,7 +73,7 @@ void TextBoxEntryTest::section_round_trip()
 {
     QFETCH(bool, aligned);
     QFETCH(int, padding);
-    const QList<TextBox> boxes{{0, 0xFFFF, 1, enc("Junction"), enc("Junction{Fire}")},
+    const QList<TextBox> boxes{{0, 0xFFFF, 1, enc("Junction"), enc("Junction{Squall}")},
                                {1, 0, 0xFFFF, enc("GF"), enc("Guardian")},
                                {2, 1, 0xFFFF, enc("Draw"), enc("xyz")}};
     const TextBoxSection built = textbox_section(boxes, aligned);
@@ -81,15 +81,15 @@ void TextBoxEntryTest::section_round_trip()
     section.init_section(built.starts);
     QCOMPARE(section.get_nb_entry_section(), 3);
     QCOMPARE(strings(section.get_text_list()),
-             (QStringList{"Junction", "Junction{Fire}", "GF", "Guardian", "Draw", "xyz"}));
+             (QStringList{"Junction", "Junction{Squall}", "GF", "Guardian", "Draw", "xyz"}));
     // The section's own zero padding is the archive's to write.
     QCOMPARE(section.update_data_hex(), built.bytes);
     QCOMPARE(section.get_offset_map_list(), built.starts);
 
-    section.get_text_list()[1]->set_str("Junctions{Fire}");
+    section.get_text_list()[1]->set_str("Junctions{Squall}");
     section.update_data_hex();
     QList<TextBox> edited_boxes = boxes;
-    edited_boxes[0].text = enc("Junctions{Fire}");
+    edited_boxes[0].text = enc("Junctions{Squall}");
     const TextBoxSection edited = textbox_section(edited_boxes, aligned);
     QCOMPARE(section.get_data_hex(), edited.bytes);
     QCOMPARE(section.get_offset_map_list(), edited.starts);

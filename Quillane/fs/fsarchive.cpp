@@ -51,6 +51,8 @@ FsArchive::FsArchive(FsTriple triple, const QString& name) : m_triple(std::move(
     for (qsizetype i = 0; i < count; ++i) {
         FsEntry entry;
         entry.path = paths[i];
+        if (!m_index_of.contains(entry.path.toLower())) // the first of equal paths
+            m_index_of.insert(entry.path.toLower(), static_cast<int>(i));
         entry.size = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE, 4));
         entry.offset = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE + 4, 4));
         entry.compression = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE + 8, 4));
@@ -125,10 +127,7 @@ QString FsArchive::compression_name(quint32 compression)
 
 int FsArchive::find(const QString& path) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].path.compare(path, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return m_index_of.value(path.toLower(), -1);
 }
 
 QVector<int> FsArchive::physical_order() const

@@ -87,7 +87,8 @@ public:
     static constexpr int MAX_NESTING = 8;
 
     // The paths of a path list: lines ended by CR LF (or LF), empty lines skipped, Latin-1 so that
-    // every byte comes back as written.
+    // every byte comes back as written. UNCONFIRMED whether retail lists end their last line with
+    // CR LF: both are read, and a rebuilt list keeps what was read.
     static QVector<QString> parse_fl(const QByteArray& fl);
 
     static QString compression_name(quint32 compression);
@@ -98,6 +99,7 @@ private:
     FsTriple m_triple;
     QString m_name;
     QVector<FsEntry> m_entries;
+    QHash<QString, int> m_index_of; // lower-case path -> first entry with it
     QByteArray m_fl_line_end = "\r\n";
     bool m_fl_final_line_end = true;
     // Fingerprints of this archive and its ancestors, to refuse a nested archive that repeats one.

@@ -39,7 +39,9 @@ using TreeFiles = QMap<QString, QByteArray>;
 // an unedited tree gives that archive back byte for byte; new entries follow, sorted.
 FsTriple pack(const TreeFiles& files, const FsArchive* like = nullptr, ProgressObserver* progress = nullptr);
 
-// The compression of an entry that has no previous one to follow.
+// The compression of an entry that has no previous one to follow. UNCONFIRMED which entries retail
+// archives compress (one source has nested .fs/.fi compressed and .fl raw); the game reads both
+// kinds wherever the index says so, and --like keeps every known entry's own kind.
 constexpr FsCompression NEW_ENTRY_COMPRESSION = FsCompression::LZSS;
 
 } // namespace fstree

@@ -17,10 +17,13 @@ public:
     // bytes; no sample shows what retail files do. Unchanged sections keep their bytes as read.
     static constexpr int TEXT_SECTION_ALIGNMENT = 4;
 
-    // True for "wmset" + two letters + ".obj", in any letter case (the file the game loads).
+    // True for "wmset" + two letters + ".obj", in any letter case (the file the game loads). The
+    // letters are not checked against a list: "us", "fr", "it" are known, "gr"/"sp" against
+    // "de"/"es" is UNCONFIRMED.
     static bool is_wmset_name(const QString& file_name);
 
-    // Throws ArchiveError, prefixed with `what`, for offsets that do not fit the file.
+    // Throws ArchiveError, prefixed with `what`, for offsets that do not fit the file. Whatever lies
+    // between the table and section 0 (UNCONFIRMED: a zero u32 or nothing) is kept as read.
     WmsetFile(const QByteArray& bytes, const QString& what);
 
     // Texts of one text section: the bytes up to each string's 0x00.

@@ -52,3 +52,17 @@ public:
     using QuillaneError::QuillaneError;
     QString kind() const override { return QStringLiteral("IndexError"); }
 };
+
+// An archive (or a file inside one) that cannot be read or rebuilt as it stands.
+class ArchiveError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("ArchiveError"); }
+};
+
+// A long run stopped by the user through its progress observer; nothing was written.
+class CancelledError : public QuillaneError {
+public:
+    using QuillaneError::QuillaneError;
+    QString kind() const override { return QStringLiteral("CancelledError"); }
+};

@@ -2,26 +2,9 @@
 #include "clicommand.h"
 
 #include "braskxlsxmanager.h"
-#include "progressobserver.h"
-
-#include <cmath>
+#include "percentprogress.h"
 
 namespace {
-
-// One line per step on standard error: the percentage done and what is being worked on.
-class PercentProgress : public ProgressObserver {
-public:
-    void set_maximum(int maximum) override { m_maximum = maximum; }
-    void set_value(int value, const QString& label) override
-    {
-        const int percent = m_maximum > 0 ? static_cast<int>(std::lround(100.0 * value / m_maximum)) : 100;
-        cli_err(QStringLiteral("%1% %2").arg(percent).arg(label).trimmed() + QLatin1Char('\n'));
-    }
-    bool cancelled() const override { return false; }
-
-private:
-    int m_maximum = 0;
-};
 
 class XlsxExportCommand : public CliCommand {
 public:

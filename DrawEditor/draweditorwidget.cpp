@@ -1,13 +1,186 @@
 #include "draweditorwidget.h"
 
+#include "csvfile.h"
+#include "drawmanager.h"
+#include "drawwidget.h"
+#include "gamedata.h"
+#include "errortext.h"
+#include "iconbutton.h"
+#include "quillanelog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
     : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder)
 {
+    m_game_data = std::make_unique<GameData>(game_data_folder);
+    m_game_data->load_field_data();
+    m_game_data->load_exe_data();
+    m_game_data->load_magic_data();
+    m_game_data->load_draw_data();
+    m_manager = std::make_unique<DrawManager>(*m_game_data);
+
+    const QDir icons(icon_path);
+    m_window_icon = QIcon(icons.filePath(QStringLiteral("icon.ico")));
+    setWindowIcon(m_window_icon);
+
+    m_open_button = make_icon_button(icons.filePath(QStringLiteral("folder.png")), QStringLiteral("Open data file"), this);
+    m_hext_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
+    m_csv_import_button = make_icon_button(icons.filePath(QStringLiteral("csv_upload.png")), QStringLiteral("Upload csv"), this);
+    m_csv_export_button = make_icon_button(icons.filePath(QStringLiteral("csv_save.png")), QStringLiteral("Save to csv"), this);
+    connect(m_open_button, &QPushButton::clicked, this, &DrawEditorWidget::open_file);
+    connect(m_hext_button, &QPushButton::clicked, this, &DrawEditorWidget::save_hext);
+    connect(m_csv_import_button, &QPushButton::clicked, this, &DrawEditorWidget::import_csv);
+    connect(m_csv_export_button, &QPushButton::clicked, this, &DrawEditorWidget::export_csv);
+    m_version = new QComboBox(this);
+    m_version->addItems(DrawManager::VERSION_LIST);
+    m_version->setToolTip(QStringLiteral("Select version of the game"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_open_button);
+    top->addWidget(m_hext_button);
+    top->addWidget(m_csv_import_button);
+    top->addWidget(m_csv_export_button);
+    top->addWidget(new QLabel(QStringLiteral("Game version"), this));
+    top->addWidget(m_version);
+    top->addStretch(1);
+
+    m_table = new DrawWidget(*m_game_data, nullptr, this);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Draw editor\nThis editor is not available yet."), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    layout->addLayout(top);
+    layout->addWidget(m_table, 1);
+    set_controls_enabled(true);
+}
+
+DrawEditorWidget::~DrawEditorWidget() = default;
+
+QString DrawEditorWidget::ask_exe_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Find FF8 exe"), QDir::currentPath(), QStringLiteral("*.exe"));
+}
+
+QString DrawEditorWidget::ask_hext_file(const QString& proposed)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Save hext file"), QDir::current().filePath(proposed),
+                                        QStringLiteral("*.hext"));
+}
+
+QString DrawEditorWidget::ask_csv_save_file(const QString& proposed)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Find csv file"), proposed, QStringLiteral("*.csv"));
+}
+
+QString DrawEditorWidget::ask_csv_open_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Find csv file (in UTF8 format only)"), QString(),
+                                        QStringLiteral("*.csv"));
+}
+
+void DrawEditorWidget::show_error(const QString& text)
+{
+    quillane_log(text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Draw Editor - Error"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+void DrawEditorWidget::show_encoding_error()
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Draw Editor - Wrong CSV encoding"),
+                    QStringLiteral("Wrong <b>encoding</b>, please use <b>UTF8</b> formating only.<br>In excel, you can go "
+                                   "to the \"Data tab\", \"Import text file\" and choose UTF8 encoding"),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+void DrawEditorWidget::set_controls_enabled(bool enabled)
+{
+    m_open_button->setEnabled(enabled);
+    m_version->setEnabled(enabled);
+    m_csv_import_button->setEnabled(enabled);
+    // Exports of an empty list would only write headers.
+    m_hext_button->setEnabled(enabled && m_has_list);
+    m_csv_export_button->setEnabled(enabled && m_has_list);
+}
+
+void DrawEditorWidget::show_list()
+{
+    m_has_list = true;
+    m_table->set_draw(&m_manager->draws());
+}
+
+void DrawEditorWidget::open_file()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_exe_file();
+        if (!path.isEmpty()) {
+            // Read into a fresh table: a failed opening keeps the list shown.
+            auto fresh = std::make_unique<DrawManager>(*m_game_data);
+            fresh->load_file(path);
+            m_table->set_draw(nullptr);
+            m_manager = std::move(fresh);
+            show_list();
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot open the draw point table: ") + error_text(error));
+    }
+    set_controls_enabled(true);
+}
+
+void DrawEditorWidget::save_hext()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_hext_file(QStringLiteral("draw_data_injection.hext"));
+        if (!path.isEmpty())
+            m_manager->save_hext(path);
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
+    }
+    set_controls_enabled(true);
+}
+
+void DrawEditorWidget::export_csv()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_csv_save_file(QStringLiteral("draw_data"));
+        if (!path.isEmpty())
+            m_manager->export_csv(path);
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot export the CSV file: ") + error_text(error));
+    }
+    set_controls_enabled(true);
+}
+
+void DrawEditorWidget::import_csv()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_csv_open_file();
+        if (!path.isEmpty()) {
+            // Every row is checked before the list changes.
+            std::vector<Draw> draws = m_manager->read_csv(path);
+            m_table->set_draw(nullptr);
+            m_manager->draws() = std::move(draws);
+            show_list();
+        }
+    } catch (const EncodingError& error) {
+        quillane_log(error_text(error));
+        show_encoding_error();
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot import the CSV file: ") + error_text(error));
+    }
+    set_controls_enabled(true);
 }

@@ -1,17 +1,62 @@
 #pragma once
-// Placeholder for the Draw editor editor: holds its slot in the hub until the editor itself is built.
+// The hub's draw point editor: reads the draw point table out of a game executable, shows it,
+// exchanges it with a CSV file and exports it as a patch text (.hext). The executable is never
+// written.
+#include <QIcon>
+#include <QString>
 #include <QWidget>
+#include <memory>
+
+class DrawManager;
+class DrawWidget;
+class GameData;
+class QComboBox;
+class QPushButton;
 
 class DrawEditorWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit DrawEditorWidget(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_folder = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    explicit DrawEditorWidget(const QString& icon_path = QStringLiteral("Resources"),
+                              const QString& game_data_folder = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~DrawEditorWidget() override;
 
     const QString& icon_path() const { return m_icon_path; }
     const QString& game_data_folder() const { return m_game_data_folder; }
+    DrawManager& manager() { return *m_manager; }
+    DrawWidget* table() const { return m_table; }
+
+public slots:
+    void open_file();
+    void save_hext();
+    void export_csv();
+    void import_csv();
+
+protected:
+    // Dialogs and message boxes, overridable so the window can be driven without them.
+    virtual QString ask_exe_file();
+    virtual QString ask_hext_file(const QString& proposed);
+    virtual QString ask_csv_save_file(const QString& proposed);
+    virtual QString ask_csv_open_file();
+    virtual void show_error(const QString& text);
+    virtual void show_encoding_error();
 
 private:
+    friend class DrawEditorWidgetTest;
+
+    void set_controls_enabled(bool enabled);
+    void show_list();
+
     QString m_icon_path;
     QString m_game_data_folder;
+    QIcon m_window_icon;
+    std::unique_ptr<GameData> m_game_data;
+    std::unique_ptr<DrawManager> m_manager;
+    bool m_has_list = false;
+
+    QPushButton* m_open_button = nullptr;
+    QPushButton* m_hext_button = nullptr;
+    QPushButton* m_csv_import_button = nullptr;
+    QPushButton* m_csv_export_button = nullptr;
+    QComboBox* m_version = nullptr;
+    DrawWidget* m_table = nullptr;
 };

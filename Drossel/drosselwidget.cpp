@@ -1,13 +1,198 @@
 #include "drosselwidget.h"
 
+#include "cardmanager.h"
+#include "cardwidget.h"
+#include "errortext.h"
+#include "gamedata.h"
+#include "iconbutton.h"
+#include "nowheel.h"
+#include "quillanelog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 DrosselWidget::DrosselWidget(const QString& icon_path, const QString& game_data_path, QWidget* parent)
     : QWidget(parent), m_icon_path(icon_path), m_game_data_path(game_data_path)
 {
+    m_game_data = std::make_unique<GameData>(game_data_path);
+    m_game_data->load_card_data();
+    m_game_data->load_exe_data();
+    m_manager = std::make_unique<CardManager>(*m_game_data);
+
+    const QDir icons(icon_path);
+    m_window_icon = QIcon(icons.filePath(QStringLiteral("icon.ico")));
+    setWindowTitle(QStringLiteral("Drossel"));
+    setWindowIcon(m_window_icon);
+
+    m_open_button = make_icon_button(icons.filePath(QStringLiteral("folder.png")), QStringLiteral("Open data file"), this);
+    m_save_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
+    m_save_button->setEnabled(false); // a patch without card lines is of no use
+    connect(m_open_button, &QPushButton::clicked, this, &DrosselWidget::open_file);
+    connect(m_save_button, &QPushButton::clicked, this, &DrosselWidget::save_file);
+
+    const QString lang_tooltip = QStringLiteral("The language you play on. It will affect the file output and the .exe to read");
+    auto* lang_label = new QLabel(QStringLiteral("FF8 language: "), this);
+    lang_label->setToolTip(lang_tooltip);
+    m_language = new NoWheelComboBox(this);
+    m_language->addItems(CardManager::available_languages(*m_game_data));
+    m_language->setToolTip(lang_tooltip);
+
+    m_mod = new NoWheelComboBox(this);
+    m_mod->addItems(CardManager::MOD_LIST);
+    m_mod->setToolTip(QStringLiteral("Change the design of the card"));
+    connect(m_mod, &QComboBox::currentIndexChanged, this, &DrosselWidget::change_card_mod);
+
+    const QString size_tooltip = QStringLiteral("Change card size (Min:64, Max:256)");
+    auto* size_label = new QLabel(QStringLiteral("Card size:"), this);
+    size_label->setToolTip(size_tooltip);
+    m_size = new NoWheelSpinBox(this);
+    m_size->setRange(64, 256);
+    m_size->setValue(128);
+    m_size->setToolTip(size_tooltip);
+    connect(m_size, &QSpinBox::valueChanged, this, &DrosselWidget::change_card_mod);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_open_button);
+    top->addWidget(m_save_button);
+    top->addWidget(lang_label);
+    top->addWidget(m_language);
+    top->addWidget(m_mod);
+    top->addWidget(size_label);
+    top->addWidget(m_size);
+    top->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    m_rows_widget = new QWidget(scroll);
+    m_rows_layout = new QVBoxLayout(m_rows_widget);
+    m_rows_layout->addStretch(1);
+    scroll->setWidget(m_rows_widget);
+
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Drossel (Card value editor)\nThis editor is not available yet."), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    layout->addLayout(top);
+    layout->addWidget(scroll, 1);
+}
+
+DrosselWidget::~DrosselWidget() = default;
+
+QString DrosselWidget::language() const
+{
+    return m_language->currentText();
+}
+
+QString DrosselWidget::ask_exe_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Find FF8 exe"), QDir::currentPath(), QStringLiteral("*.exe"));
+}
+
+QString DrosselWidget::ask_hext_file(const QString& proposed)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Save hext file"), QDir::current().filePath(proposed),
+                                        QStringLiteral("*.hext"));
+}
+
+bool DrosselWidget::accept_unconfirmed_language(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drossel - Warning"), text, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setWindowIcon(m_window_icon);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void DrosselWidget::show_error(const QString& text)
+{
+    quillane_log(text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Drossel - Error"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+bool DrosselWidget::language_usable()
+{
+    const QString lang = language();
+    if (CardManager::is_language_confirmed(*m_game_data, lang))
+        return true;
+    const QStringList confirmed =
+        m_game_data->exe_data_json.value(QLatin1String("confirmed_languages")).toVariant().toStringList();
+    return accept_unconfirmed_language(
+        QStringLiteral("The position of the card table in the \"%1\" executable is not confirmed (confirmed: %2).\n"
+                       "The values read and the patch addresses may be wrong for this language.")
+            .arg(lang, confirmed.isEmpty() ? QStringLiteral("none") : confirmed.join(QStringLiteral(", "))));
+}
+
+void DrosselWidget::set_controls_enabled(bool enabled)
+{
+    m_open_button->setEnabled(enabled);
+    m_save_button->setEnabled(enabled && m_manager->is_loaded());
+    m_language->setEnabled(enabled);
+    m_mod->setEnabled(enabled);
+    m_size->setEnabled(enabled);
+}
+
+void DrosselWidget::open_file()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_exe_file();
+        if (!path.isEmpty() && language_usable()) {
+            // Read into a fresh table: a failed opening keeps the rows of the previous executable.
+            auto fresh = std::make_unique<CardManager>(*m_game_data);
+            fresh->load_file(path, language(), m_mod->currentIndex(), m_size->value());
+            qDeleteAll(m_rows);
+            m_rows.clear();
+            m_manager = std::move(fresh);
+            build_rows();
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot open the card table: ") + error_text(error));
+    }
+    set_controls_enabled(true);
+}
+
+void DrosselWidget::build_rows()
+{
+    QVector<CardElement> elements;
+    const QJsonArray types = m_game_data->card_data_json->value(QLatin1String("card_type")).toArray();
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        const QJsonObject type = types[i].toObject();
+        const QImage image = m_game_data->card_images.card_type_img.value(i);
+        elements.append({type.value(QLatin1String("id")).toInt(), type.value(QLatin1String("name")).toString(),
+                         image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image))});
+    }
+    for (Card& card : m_manager->cards()) {
+        auto* row = new CardWidget(card, elements, m_rows_widget);
+        m_rows_layout->insertWidget(m_rows_layout->count() - 1, row);
+        m_rows.append(row);
+    }
+}
+
+void DrosselWidget::change_card_mod()
+{
+    try {
+        for (CardWidget* row : m_rows)
+            row->change_card_mod(m_mod->currentIndex(), m_size->value());
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot show the cards: ") + error_text(error));
+    }
+}
+
+void DrosselWidget::save_file()
+{
+    set_controls_enabled(false);
+    try {
+        const QString lang = language();
+        const QString path = ask_hext_file(QStringLiteral("monster_card_injection_") + lang + QStringLiteral(".hext"));
+        if (!path.isEmpty() && language_usable())
+            m_manager->save_hext(path, lang);
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
+    }
+    set_controls_enabled(true);
 }

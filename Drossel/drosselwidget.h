@@ -1,17 +1,67 @@
 #pragma once
-// Placeholder for the Drossel editor: holds its slot in the hub until the editor itself is built.
+// The hub's card value editor: reads the card table out of a game executable, shows one row per
+// card and exports the edited values as a patch text (.hext). The executable is never written.
+#include <QIcon>
+#include <QString>
+#include <QVector>
 #include <QWidget>
+#include <memory>
+
+class CardManager;
+class CardWidget;
+class GameData;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
 
 class DrosselWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit DrosselWidget(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_path = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    explicit DrosselWidget(const QString& icon_path = QStringLiteral("Resources"),
+                           const QString& game_data_path = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~DrosselWidget() override;
 
     const QString& icon_path() const { return m_icon_path; }
     const QString& game_data_path() const { return m_game_data_path; }
+    CardManager& manager() { return *m_manager; }
+    const QVector<CardWidget*>& rows() const { return m_rows; }
+
+public slots:
+    void open_file();
+    void save_file();
+
+protected:
+    // Dialogs and message boxes, overridable so the window can be driven without them.
+    virtual QString ask_exe_file();
+    virtual QString ask_hext_file(const QString& proposed);
+    // Whether to go on with a language whose positions exe.json does not confirm.
+    virtual bool accept_unconfirmed_language(const QString& text);
+    virtual void show_error(const QString& text);
+
+private slots:
+    void change_card_mod();
 
 private:
+    friend class DrosselWidgetTest;
+
+    QString language() const;
+    bool language_usable();
+    void set_controls_enabled(bool enabled);
+    void build_rows();
+
     QString m_icon_path;
     QString m_game_data_path;
+    QIcon m_window_icon;
+    std::unique_ptr<GameData> m_game_data;
+    std::unique_ptr<CardManager> m_manager;
+    QVector<CardWidget*> m_rows;
+
+    QPushButton* m_open_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    QComboBox* m_language = nullptr;
+    QComboBox* m_mod = nullptr;
+    QSpinBox* m_size = nullptr;
+    QWidget* m_rows_widget = nullptr;
+    QVBoxLayout* m_rows_layout = nullptr;
 };

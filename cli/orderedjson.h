@@ -27,6 +27,13 @@ public:
     static OrderedJson boolean(bool value) { return raw(value ? QStringLiteral("true") : QStringLiteral("false")); }
     static OrderedJson number(double value) { return raw(QString::number(value, 'g', QLocale::FloatingPointShortest)); }
     static OrderedJson object() { return OrderedJson(Kind::Object); }
+    // An object of plain values kept on one line whatever its length (one table row per line).
+    static OrderedJson record()
+    {
+        OrderedJson out(Kind::Object);
+        out.m_one_line = true;
+        return out;
+    }
     static OrderedJson array() { return OrderedJson(Kind::Array); }
     template <class List>
     static OrderedJson numbers(const List& values)
@@ -66,7 +73,7 @@ public:
                 items.append((m_kind == Kind::Object ? string(member.first).m_raw + QStringLiteral(": ") : QString()) +
                              member.second.m_raw);
             const QString line = QString(open) + items.join(QStringLiteral(", ")) + close;
-            if (m_kind == Kind::Array || line.size() <= 80)
+            if (m_kind == Kind::Array || m_one_line || line.size() <= 80)
                 return line;
         }
         const QString pad(2 * (indent + 1), QLatin1Char(' '));
@@ -83,6 +90,7 @@ private:
     OrderedJson(Kind kind = Kind::Raw) : m_kind(kind) {}
 
     Kind m_kind = Kind::Raw;
+    bool m_one_line = false;
     QString m_raw;
     QList<std::pair<QString, OrderedJson>> m_members;
 };

@@ -1,0 +1,165 @@
+// The card editor window: opening, editing a row, art set and size, saving and failed openings.
+#include "drosselwidget.h"
+
+#include "cardfixture.h"
+#include "cardmanager.h"
+#include "cardwidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+// The window with its dialogs and message boxes replaced by recorders.
+class ScriptedDrossel : public DrosselWidget {
+public:
+    using DrosselWidget::DrosselWidget;
+
+    QString exe_answer;
+    QString hext_answer;
+    QStringList proposed;
+    bool accept_language = true;
+    QStringList warnings;
+    QStringList errors;
+
+protected:
+    QString ask_exe_file() override { return exe_answer; }
+    QString ask_hext_file(const QString& name) override
+    {
+        proposed << name;
+        return hext_answer;
+    }
+    bool accept_unconfirmed_language(const QString& text) override
+    {
+        warnings << text;
+        return accept_language;
+    }
+    void show_error(const QString& text) override { errors << text; }
+};
+
+class DrosselWidgetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void edit_and_save_from_the_window();
+    void failed_opening_keeps_the_rows_data();
+    void failed_opening_keeps_the_rows();
+    void unconfirmed_language_warns_first();
+
+private:
+    static QPushButton* save_button(DrosselWidget& w) { return w.m_save_button; }
+    static QPushButton* open_button(DrosselWidget& w) { return w.m_open_button; }
+    static QComboBox* language(DrosselWidget& w) { return w.m_language; }
+    static QComboBox* art_set(DrosselWidget& w) { return w.m_mod; }
+    static QSpinBox* card_size(DrosselWidget& w) { return w.m_size; }
+
+    QuillaneFolder m_folder;
+    QTemporaryDir m_dir;
+    QString m_exe;
+};
+
+void DrosselWidgetTest::initTestCase()
+{
+    prepare_card_folder(m_folder);
+    QVERIFY(m_folder.isValid());
+    m_exe = m_dir.filePath(QStringLiteral("FF8_EN.exe"));
+    QVERIFY(write_file(m_exe, card_exe()));
+}
+
+void DrosselWidgetTest::edit_and_save_from_the_window()
+{
+    ScriptedDrossel w(QStringLiteral("Resources"), m_folder.path());
+    QCOMPARE(language(w)->count(), 2);
+    QVERIFY(!save_button(w)->isEnabled());
+    w.exe_answer = m_exe;
+    w.open_file();
+    QVERIFY(w.errors.isEmpty());
+    QVERIFY(w.warnings.isEmpty());
+    QCOMPARE(w.rows().size(), 3);
+    QVERIFY(save_button(w)->isEnabled());
+
+    // Card 2's type byte is not in card.json: shown as it is, kept as it is.
+    QCOMPARE(w.rows()[2]->element_combo()->currentText(), QStringLiteral("42:UNKNOWN"));
+    QCOMPARE(w.rows()[0]->element_combo()->currentText(), QStringLiteral("Thunder"));
+    QCOMPARE(w.rows()[0]->picture_label()->pixmap().size(), QSize(128, 128));
+
+    CardWidget* row = w.rows()[1];
+    row->top_spin()->setValue(1);
+    row->down_spin()->setValue(2);
+    row->left_spin()->setValue(3);
+    row->right_spin()->setValue(4);
+    row->power_spin()->setValue(9);
+    row->element_combo()->setCurrentIndex(row->element_combo()->findText(QStringLiteral("Fire")));
+
+    art_set(w)->setCurrentIndex(2);
+    card_size(w)->setValue(200);
+    QCOMPARE(row->name_label()->text(), QStringLiteral("Fungar (S)"));
+    QCOMPARE(row->picture_label()->pixmap().size(), QSize(200, 200));
+
+    w.hext_answer = m_dir.filePath(QStringLiteral("out.hext"));
+    w.save_file();
+    QVERIFY(w.errors.isEmpty());
+    QCOMPARE(w.proposed, QStringList{QStringLiteral("monster_card_injection_en.hext")});
+    const QStringList lines = QString::fromLocal8Bit(read_file(w.hext_answer)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.count(QStringLiteral("#Address To Do Le Ri Ty Po for monster Fungar (S) with id 1")), 2);
+    QCOMPARE(lines.count(QStringLiteral("108 = 01 02 03 04 01 09 00 00")), 2);
+    QCOMPARE(lines.count(QStringLiteral("110 = 03 03 03 03 2A 07 00 00")), 2);
+}
+
+void DrosselWidgetTest::failed_opening_keeps_the_rows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("missing file") << QStringLiteral("missing.exe") << QByteArray();
+    QTest::newRow("too short for the table") << QStringLiteral("short.exe") << QByteArray(0x110, '\1');
+}
+
+void DrosselWidgetTest::failed_opening_keeps_the_rows()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    ScriptedDrossel w(QStringLiteral("Resources"), m_folder.path());
+    w.exe_answer = m_exe;
+    w.open_file();
+    QCOMPARE(w.rows().size(), 3);
+    w.rows()[0]->top_spin()->setValue(7);
+
+    w.exe_answer = m_dir.filePath(file);
+    if (!bytes.isEmpty())
+        QVERIFY(write_file(w.exe_answer, bytes));
+    w.open_file();
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY(w.errors[0].startsWith(QLatin1String("Cannot open the card table: ")));
+    QCOMPARE(w.rows().size(), 3);
+    QCOMPARE(w.manager().cards()[0].top_value, 7);
+    for (QWidget* control : std::initializer_list<QWidget*>{open_button(w), save_button(w), language(w), art_set(w), card_size(w)})
+        QVERIFY(control->isEnabled());
+}
+
+void DrosselWidgetTest::unconfirmed_language_warns_first()
+{
+    ScriptedDrossel w(QStringLiteral("Resources"), m_folder.path());
+    QVERIFY(write_file(m_dir.filePath(QStringLiteral("FF8_FR.exe")), card_exe(0x200)));
+    w.exe_answer = m_dir.filePath(QStringLiteral("FF8_FR.exe"));
+    language(w)->setCurrentText(QStringLiteral("fr"));
+    w.accept_language = false;
+    w.open_file();
+    QCOMPARE(w.warnings.size(), 1);
+    QVERIFY(w.warnings[0].contains(QLatin1String("\"fr\"")));
+    QVERIFY(w.rows().isEmpty());
+    QVERIFY(!save_button(w)->isEnabled());
+
+    w.accept_language = true;
+    w.open_file();
+    QCOMPARE(w.warnings.size(), 2);
+    QCOMPARE(w.rows().size(), 3);
+    QCOMPARE(w.manager().cards()[0].record(), hex("01 05 0A 02 04 0D 00 00"));
+}
+
+QTEST_MAIN(DrosselWidgetTest)
+#include "drosselwidget_test.moc"

@@ -31,12 +31,6 @@ constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
 
-// A failure as the editor reports it: its kind, then its message.
-QString failure_text(const QuillaneError& error)
-{
-    return error.kind() + QStringLiteral(": ") + error.message();
-}
-
 // The path given, or one picked in an open-file dialog (empty when the dialog is cancelled).
 QString given_or_picked(QWidget* parent, const QString& path, const QString& caption, const QString& filter)
 {
@@ -72,37 +66,37 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
 
     QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
                                                 QStringLiteral("open"));
-    connect(open_button, &QPushButton::clicked, this, [this] { open_file(); });
+    connect(open_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot open the file"), [this] { open_file(); }); });
     QPushButton* save_button = make_icon_button(QStringLiteral("save.svg"),
                                                 QStringLiteral("Save all modification in the .dat (irreversible)"),
                                                 QStringLiteral("save"));
-    connect(save_button, &QPushButton::clicked, this, &BraskAIWidget::save_file);
+    connect(save_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot save the file"), [this] { save_file(); }); });
     QPushButton* reload_button = make_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
-    connect(reload_button, &QPushButton::clicked, this, &BraskAIWidget::reload_file);
+    connect(reload_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot reload the file"), [this] { reload_file(); }); });
     QPushButton* info_button = make_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
                                                 QStringLiteral("info"));
-    connect(info_button, &QPushButton::clicked, this, &BraskAIWidget::show_info);
+    connect(info_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot show the info"), [this] { show_info(); }); });
 
     auto* color_button = new QPushButton(QStringLiteral("Color"), this);
     color_button->setObjectName(QStringLiteral("color"));
     color_button->setToolTip(QStringLiteral("To choose which color to highlight the variable"));
-    connect(color_button, &QPushButton::clicked, this, &BraskAIWidget::choose_color);
+    connect(color_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot change the colour"), [this] { choose_color(); }); });
     m_top_buttons.append(color_button);
 
     m_xlsx_import_button = make_icon_button(QStringLiteral("csv_upload.png"),
                                             QStringLiteral("This allow to import XLSX file to update abilities"),
                                             QStringLiteral("xlsx_import"));
-    connect(m_xlsx_import_button, &QPushButton::clicked, this, [this] { import_xlsx(); });
+    connect(m_xlsx_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the workbook"), [this] { import_xlsx(); }); });
     m_md_import_button = make_icon_button(QStringLiteral("md_upload.png"),
                                           QStringLiteral("This allow to import AI from md files"),
                                           QStringLiteral("md_import"));
-    connect(m_md_import_button, &QPushButton::clicked, this, [this] { import_md(); });
+    connect(m_md_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the Markdown file"), [this] { import_md(); }); });
     m_md_export_button = make_icon_button(QStringLiteral("md_save.png"),
                                           QStringLiteral("This allow to export AI to md files"),
                                           QStringLiteral("md_export"));
-    connect(m_md_export_button, &QPushButton::clicked, this, [this] { export_md(); });
+    connect(m_md_export_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot export the Markdown file"), [this] { export_md(); }); });
     for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
         button->setEnabled(false);
 
@@ -112,21 +106,25 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     m_expert_selector->addItems(EXPERT_SELECTOR_ITEMS);
     m_expert_selector->setCurrentIndex(START_EXPERT);
     m_expert_selector->setToolTip(expert_tooltip());
-    connect(m_expert_selector, &QComboBox::activated, this, &BraskAIWidget::change_expert);
+    connect(m_expert_selector, &QComboBox::activated, this,
+            [this](int mode) { run_action(QStringLiteral("Cannot change the mode"), [this, mode] { change_expert(mode); }); });
 
     m_hex_check = new QCheckBox(QStringLiteral("Hex value"), this);
     m_hex_check->setLayoutDirection(Qt::RightToLeft); // text left of the box
     m_hex_check->setChecked(false);
     m_hex_check->setEnabled(false);
     m_hex_check->setToolTip(QStringLiteral("Change all int value to hex value. Doesn't work on BraskAI code"));
-    connect(m_hex_check, &QCheckBox::toggled, this, &BraskAIWidget::set_hex);
+    connect(m_hex_check, &QCheckBox::toggled, this,
+            [this](bool hex) { run_action(QStringLiteral("Cannot change the base"), [this, hex] { set_hex(hex); }); });
 
     m_section_selector = new QComboBox(this);
     m_section_selector->addItems(GameData::ai_data().AI_SECTION_LIST);
     m_section_selector->setCurrentIndex(START_SECTION);
     m_section_selector->setToolTip(
         QStringLiteral("Enemy AI as 5 section, you can choose which one you want to edit there"));
-    connect(m_section_selector, &QComboBox::activated, this, &BraskAIWidget::change_section);
+    connect(m_section_selector, &QComboBox::activated, this, [this](int section) {
+        run_action(QStringLiteral("Cannot show the section"), [this, section] { change_section(section); });
+    });
 
     m_monster_label = new QLabel(this);
     m_monster_label->hide();
@@ -146,7 +144,10 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     auto* content = new QWidget(m_scroll_area);
     auto* content_layout = new QHBoxLayout(content);
     m_code_widget = new CodeWidget(m_brask_manager->game_data, nullptr, START_EXPERT, {},
-                                   [this](const QList<CommandAnalyser>& list) { code_expert_changed_hook(list); },
+                                   [this](const QList<CommandAnalyser>& list) {
+                                       run_action(QStringLiteral("Cannot take the computed commands"),
+                                                  [this, &list] { code_expert_changed_hook(list); });
+                                   },
                                    false, content);
     content_layout->addWidget(m_code_widget);
     m_command_column = new QVBoxLayout();
@@ -213,9 +214,16 @@ QList<CommandAnalyser> BraskAIWidget::current_commands()
 
 void BraskAIWidget::report_failure(const QString& action, const QString& message)
 {
-    quillane_log(action + QStringLiteral(": ") + message);
-    BraskMessage::show(this, QMessageBox::Critical, ERROR_TITLE,
-                       action + QStringLiteral(":<br/>") + message.toHtmlEscaped(), windowIcon());
+    BraskMessage::show_failure(this, ERROR_TITLE, action, message, windowIcon());
+}
+
+void BraskAIWidget::run_action(const QString& action, const std::function<void()>& body)
+{
+    if (BraskMessage::run(this, ERROR_TITLE, action, body, windowIcon()))
+        return;
+    // The rows may have been taken down part-way: show the section as the model holds it.
+    BraskMessage::run(this, ERROR_TITLE, QStringLiteral("Cannot show the section again"), [this] { restore_rows(); },
+                      windowIcon());
 }
 
 void BraskAIWidget::open_file(const QString& path)
@@ -228,10 +236,8 @@ void BraskAIWidget::open_file(const QString& path)
     remove_all_rows(false);
     try {
         m_brask_manager->init_from_file(file);
-    } catch (const QuillaneError& error) {
-        failure = failure_text(error);
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = failure_text(error);
     }
     if (!failure.isEmpty()) {
         restore_rows();
@@ -316,10 +322,14 @@ void BraskAIWidget::append_row(int index)
     row->addWidget(remove_button);
     row->addWidget(command_widget, 1);
 
-    connect(add_button, &QPushButton::clicked, this,
-            [this, add_button] { add_row_before(static_cast<int>(m_add_buttons.indexOf(add_button))); });
-    connect(remove_button, &QPushButton::clicked, this,
-            [this, remove_button] { remove_row(static_cast<int>(m_remove_buttons.indexOf(remove_button))); });
+    connect(add_button, &QPushButton::clicked, this, [this, add_button] {
+        run_action(QStringLiteral("Cannot add a command"),
+                   [this, add_button] { add_row_before(static_cast<int>(m_add_buttons.indexOf(add_button))); });
+    });
+    connect(remove_button, &QPushButton::clicked, this, [this, remove_button] {
+        run_action(QStringLiteral("Cannot remove the command"),
+                   [this, remove_button] { remove_row(static_cast<int>(m_remove_buttons.indexOf(remove_button))); });
+    });
     connect(command_widget->op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal, this,
             &BraskAIWidget::compute_indentation);
 
@@ -351,7 +361,7 @@ void BraskAIWidget::build_rows()
         for (int i = 0; i < section->size(); ++i) {
             CommandAnalyser& command = (*section)[i];
             command.line_index = i;
-            command.set_color(GameData::ai_data().COLOR);
+            command.set_color(m_color);
             append_row(i);
         }
     }
@@ -487,13 +497,15 @@ void BraskAIWidget::set_hex(bool hex)
 
 void BraskAIWidget::choose_color()
 {
-    const QColor color = QColorDialog::getColor(QColor(GameData::ai_data().COLOR), this);
+    const QColor color = QColorDialog::getColor(QColor(m_color), this);
     if (color.isValid())
         apply_color(color.name());
 }
 
 void BraskAIWidget::apply_color(const QString& color_name)
 {
+    // Kept for the session: rows built later (another section, a reload, a save) take it too.
+    m_color = color_name;
     for (CommandWidget* widget : m_command_widgets) {
         widget->get_command()->set_color(color_name);
         widget->set_text();
@@ -511,6 +523,8 @@ void BraskAIWidget::code_expert_changed_hook(const QList<CommandAnalyser>& comma
     for (int i = 0; i < command_list.size(); ++i) {
         CommandAnalyser command = command_list[i];
         command.line_index = i;
+        if (command.get_color() != m_color)
+            command.set_color(m_color);
         monster.append_command(current_section(), command);
     }
     const int count = static_cast<int>(current_section_list()->size());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class BraskXlsxManager;
@@ -88,6 +89,8 @@ private:
     void compute_indentation();
     void update_monster_label();
     void report_failure(const QString& action, const QString& message);
+    // The error boundary of every user action: failures are shown and the rows show the model again.
+    void run_action(const QString& action, const std::function<void()>& body);
     void show_info();
     void choose_color();
 
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<BraskManager> m_brask_manager;
     std::unique_ptr<BraskXlsxManager> m_xlsx_manager;
     QString m_game_data_folder;
+    QString m_color = GameData::ai_data().COLOR; // highlight colour chosen in this session
 
     QList<QPushButton*> m_add_buttons;
     QList<QPushButton*> m_remove_buttons;

@@ -1,5 +1,8 @@
 #include "braskmessage.h"
 
+#include "quillaneerrors.h"
+#include "quillanelog.h"
+
 void BraskMessage::show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                         const QIcon& window_icon)
 {
@@ -23,4 +26,32 @@ BraskMessage::Handler& BraskMessage::handler()
 {
     static Handler instance;
     return instance;
+}
+
+void BraskMessage::show_failure(QWidget* parent, const QString& title, const QString& action, const QString& message,
+                                const QIcon& window_icon)
+{
+    quillane_log(action + QStringLiteral(": ") + message);
+    show(parent, QMessageBox::Critical, title, action.toHtmlEscaped() + QStringLiteral(":<br/>") + message.toHtmlEscaped(),
+         window_icon);
+}
+
+bool BraskMessage::run(QWidget* parent, const QString& title, const QString& action, const std::function<void()>& body,
+                       const QIcon& window_icon)
+{
+    QString failure;
+    try {
+        body();
+        return true;
+    } catch (const std::exception& error) {
+        failure = failure_text(error);
+    } catch (...) {
+        failure = QStringLiteral("an unexpected failure");
+    }
+    try {
+        show_failure(parent, title, action, failure, window_icon);
+    } catch (...) {
+        // Nothing more can be done from here; the failure is in the log if logging worked.
+    }
+    return false;
 }

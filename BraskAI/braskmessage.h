@@ -18,6 +18,15 @@ public:
     // An empty handler restores the real message boxes.
     static void set_handler(Handler handler);
 
+    // A failed user action: logs "<action>: <message>" and shows the same in a critical box titled
+    // `title`, the message escaped so that it reads as written.
+    static void show_failure(QWidget* parent, const QString& title, const QString& action, const QString& message,
+                             const QIcon& window_icon = QIcon());
+    // Runs one user action at the slot that received it: no exception leaves it (Qt is not
+    // exception-safe); a failure is shown as above and false is returned.
+    static bool run(QWidget* parent, const QString& title, const QString& action, const std::function<void()>& body,
+                    const QIcon& window_icon = QIcon());
+
 private:
     static Handler& handler();
 };

@@ -109,6 +109,11 @@ void CodeWidget::_compute_brask_ai_code()
         commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText());
     } catch (const AICodeError&) {
         // Already in the record.
+    } catch (const ParamConversionError& error) {
+        // Its message is rich text already, the typed text escaped in it.
+        quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
+                                                  QTextDocumentFragment::fromHtml(error.message()).toPlainText()));
+        unrecorded = error.message();
     } catch (const QuillaneError& error) {
         // A failure outside the error family (a value that is no number ...): shown with the record.
         quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));

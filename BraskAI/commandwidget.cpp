@@ -1,5 +1,6 @@
 #include "commandwidget.h"
 
+#include "braskmessage.h"
 #include "commandanalyser.h"
 #include "nowheelcombobox.h"
 #include "nowheelspinbox.h"
@@ -12,6 +13,8 @@
 #include <QSpacerItem>
 
 namespace {
+
+const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
 
 QFrame* make_vertical_line(QWidget* parent)
 {
@@ -162,28 +165,46 @@ void CommandWidget::build_op_id_widget()
     m_op_id_widget = widget;
 }
 
-void CommandWidget::op_id_text_chosen(const QString& text)
+void CommandWidget::edit_command(const QString& action, const std::function<void()>& edit)
 {
     const EmittingGuard guard(this);
-    for (const ParamChoice& choice : get_command()->id_possible_list) {
-        if (choice.data == text) {
-            if (choice.id != get_command()->get_id()) {
-                get_command()->set_op_id(choice.id);
-                after_op_id_change();
+    const CommandAnalyser before = *get_command();
+    if (BraskMessage::run(this, ERROR_TITLE, action, edit, window()->windowIcon()))
+        return;
+    // The command stays as it was, and the row shows it so.
+    BraskMessage::run(this, ERROR_TITLE, action, [this, &before] {
+        *get_command() = before;
+        build_op_id_widget();
+        build_param_widgets();
+        set_text();
+        apply_visibility();
+    });
+}
+
+void CommandWidget::op_id_text_chosen(const QString& text)
+{
+    edit_command(QStringLiteral("Cannot change the op code"), [this, &text] {
+        for (const ParamChoice& choice : get_command()->id_possible_list) {
+            if (choice.data == text) {
+                if (choice.id != get_command()->get_id()) {
+                    get_command()->set_op_id(choice.id);
+                    after_op_id_change();
+                }
+                return;
             }
-            return;
         }
-    }
-    quillane_log(QStringLiteral("No data found for value: %1").arg(text));
+        quillane_log(QStringLiteral("No data found for value: %1").arg(text));
+    });
 }
 
 void CommandWidget::op_id_value_chosen(int value)
 {
-    const EmittingGuard guard(this);
-    if (value == get_command()->get_id())
-        return;
-    get_command()->set_op_id(value);
-    after_op_id_change();
+    edit_command(QStringLiteral("Cannot change the op code"), [this, value] {
+        if (value == get_command()->get_id())
+            return;
+        get_command()->set_op_id(value);
+        after_op_id_change();
+    });
 }
 
 void CommandWidget::after_op_id_change()
@@ -234,7 +255,11 @@ void CommandWidget::build_param_widgets()
 
 void CommandWidget::param_changed()
 {
-    const EmittingGuard guard(this);
+    edit_command(QStringLiteral("Cannot change the parameter"), [this] { read_params(); });
+}
+
+void CommandWidget::read_params()
+{
     const QList<int>& old_bytes = get_command()->get_op_code();
     QList<int> bytes;
     for (int i = 0; i < old_bytes.size() && i < MAX_COMMAND_PARAM; ++i) {

@@ -60,6 +60,9 @@ private:
     void op_id_value_chosen(int value);
     void after_op_id_change();
     void param_changed();
+    void read_params();
+    // Runs one edit of the user at its slot: a failure is shown and the command left as it was.
+    void edit_command(const QString& action, const std::function<void()>& edit);
     void replace_widget(QWidget* old_widget, QWidget* new_widget);
     bool is_code_mode() const { return m_expert == RAW_CODE || m_expert == BRASKAI_CODE; }
 

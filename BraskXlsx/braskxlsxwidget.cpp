@@ -2,6 +2,7 @@
 
 #include "braskxlsxmanager.h"
 #include "progressobserver.h"
+#include "quillaneerrors.h"
 #include "quillanelog.h"
 
 #include <QApplication>
@@ -189,6 +190,7 @@ QString BraskXlsxWidget::ask_xlsx_file(bool for_saving)
 void BraskXlsxWidget::show_error(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("BraskXlsx - Error"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // file names and cell texts show as written
     box.setWindowIcon(m_window_icon);
     box.exec();
 }
@@ -252,14 +254,29 @@ void BraskXlsxWidget::launch()
         ~Enabler() { button->setEnabled(true); }
     } enabler{m_launch};
     bool finished = false;
-    if (m_work_option->currentIndex() == 0) {
-        DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
-        m_manager->create_file(m_xlsx_file);
-        finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
-    } else {
-        DialogProgress progress(this, QStringLiteral("Writing the monster files..."));
-        m_manager->load_file(m_xlsx_file);
-        finished = m_manager->xlsx_to_dat(files, limit, &progress);
+    // The slot is the error boundary: a failed run is reported here, never left to escape into Qt.
+    // An export writes no workbook then; a write-back keeps the monster files written before.
+    QString failure;
+    try {
+        if (m_work_option->currentIndex() == 0) {
+            DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
+            m_manager->create_file(m_xlsx_file);
+            finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
+        } else {
+            DialogProgress progress(this, QStringLiteral("Writing the monster files..."));
+            m_manager->load_file(m_xlsx_file);
+            finished = m_manager->xlsx_to_dat(files, limit, &progress);
+        }
+    } catch (const std::exception& error) {
+        failure = failure_text(error);
+    } catch (...) {
+        failure = QStringLiteral("an unexpected failure");
+    }
+    if (!failure.isEmpty()) {
+        const QString text = QStringLiteral("The run stopped: ") + failure;
+        quillane_log(text);
+        show_error(text);
+        return;
     }
     if (!finished)
         return;

@@ -33,7 +33,7 @@ public:
 public slots:
     void select_dat_files();
     void select_xlsx_file();
-    // Runs the chosen job. Errors of the run are not caught here: they reach the error hook.
+    // Runs the chosen job. A failed run is shown in the error box and logged; the button stays usable.
     void launch();
 
 protected:

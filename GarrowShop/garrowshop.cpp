@@ -24,13 +24,6 @@ namespace {
 const QString TITLE = QStringLiteral("GarrowShop");
 const QString ERROR_TITLE = QStringLiteral("GarrowShop - Error");
 
-QString failure_text(const std::exception& error)
-{
-    if (const auto* quillane = dynamic_cast<const QuillaneError*>(&error))
-        return quillane->kind() + QStringLiteral(": ") + quillane->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 GarrowShop::GarrowShop(const QString& resource_folder, QWidget* parent)

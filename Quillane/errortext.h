@@ -8,7 +8,5 @@
 // "<kind>: <message>" for the library's errors, the message alone for any other exception.
 inline QString error_text(const std::exception& error)
 {
-    if (const auto* quillane = dynamic_cast<const QuillaneError*>(&error))
-        return quillane->kind() + QStringLiteral(": ") + quillane->message();
-    return QString::fromUtf8(error.what());
+    return failure_text(error);
 }

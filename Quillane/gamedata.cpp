@@ -516,6 +516,17 @@ void GameData::build_codec_lookup()
     for (int k = 0; k < table.size() && k < 256; ++k)
         if (table[k].size() == 1 && tables->char_code[table[k][0].unicode()] < 0)
             tables->char_code[table[k][0].unicode()] = static_cast<int16_t>(k);
+    // Typographic forms that translators paste, encoded as the table's own mark when the table has no
+    // glyph for them. A character with a glyph keeps it, so decoding and encoding stay inverse.
+    static constexpr std::pair<char16_t, std::u16string_view> ALIASES[] = {
+        {u'\u2019', u"'\u2018"}, {u'\u2018', u"'\u2019"}, {u'\'', u"\u2019\u2018"},
+        {u'\u201C', u"\""}, {u'\u201D', u"\""},
+    };
+    for (const auto& [alias, targets] : ALIASES) {
+        for (const char16_t target : targets)
+            if (tables->char_code[alias] < 0)
+                tables->char_code[alias] = tables->char_code[target];
+    }
 
     auto add_fixed = [&](const QString& name, const QByteArray& bytes) {
         tables->fixed.try_emplace(std::u16string(view_of(name)), bytes);

@@ -66,3 +66,12 @@ public:
     using QuillaneError::QuillaneError;
     QString kind() const override { return QStringLiteral("CancelledError"); }
 };
+
+// A caught failure as the user is shown it and the log gets it: "<kind>: <message>" for the
+// library's errors, the exception's own text otherwise.
+inline QString failure_text(const std::exception& error)
+{
+    if (const auto* ours = dynamic_cast<const QuillaneError*>(&error))
+        return ours->kind() + QStringLiteral(": ") + ours->message();
+    return QString::fromUtf8(error.what());
+}

@@ -130,7 +130,7 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
 
     // Launchers, in row order
     m_launchers = {
-        std::make_unique<KelvornLauncher>(QStringLiteral("Kelvorn.exe")),
+        std::make_unique<KelvornLauncher>(),
         std::make_unique<BraskGuiLauncher>(external_tool_path("BraskGui", "Brask.exe")),
         std::make_unique<VintorLauncher>(external_tool_path("Vintor", "Vintor.exe")),
         std::make_unique<MelskLauncher>(external_tool_path("Melsk", "Melsk.exe")),

@@ -205,7 +205,7 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
 
     const qsizetype colon = code.indexOf(QLatin1Char(':'));
     if (colon < 0)
-        throw LineError(QStringLiteral("Missing <b>:</b> after the function name in line: <b>") + line.trimmed()
+        throw LineError(QStringLiteral("Missing <b>:</b> after the function name in line: <b>") + line.trimmed().toHtmlEscaped()
                         + QStringLiteral("</b>"));
     const QString func_name = without_blanks(code.left(colon));
 
@@ -277,9 +277,9 @@ void check_block(const QStringList& section_lines, const QString& following, con
     if (section_lines.size() < 2)
         throw BracketError(QStringLiteral("Probably missing bracket"));
     if (!is_brace_line(section_lines[1], QLatin1Char('{')))
-        throw BracketError(following + QStringLiteral("<b>") + section_lines[1] + QStringLiteral("</b>"));
+        throw BracketError(following + QStringLiteral("<b>") + section_lines[1].toHtmlEscaped() + QStringLiteral("</b>"));
     if (section_lines.size() < 3 || !is_brace_line(section_lines.last(), QLatin1Char('}')))
-        throw BracketError(ending + section_lines.last());
+        throw BracketError(ending + section_lines.last().toHtmlEscaped());
 }
 
 } // namespace
@@ -303,7 +303,7 @@ CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& m
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
     const QString& head = section_lines.first();
     if (!CodeAnalyseTool::is_if_head(head, if_name))
-        throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head + QStringLiteral("</b>"));
+        throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
     CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3), if_name,
                                                          jump_name, game_data, monster);
@@ -326,11 +326,11 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
     const QString& head = section_lines.first();
     if (func_name_of(head) != jump_name)
-        throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head + QStringLiteral("</b>"));
+        throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
     // The distance is the block's size: a value written on the head would take its place.
     if (code_part(head).contains(CommandAnalyser::PARAM_CHAR_LEFT))
-        throw LineError(QStringLiteral("An else head takes no value: <b>") + head + QStringLiteral("</b>"));
+        throw LineError(QStringLiteral("An else head takes no value: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
                                                                if_name, jump_name, game_data, monster);

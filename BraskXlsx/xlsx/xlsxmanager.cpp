@@ -14,9 +14,12 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -35,9 +38,11 @@ ReferenceList::ReferenceList(const QString& name, const QVector<std::pair<int, Q
 QString ReferenceList::name_of(int id) const
 {
     const auto it = m_index.constFind(id);
-    if (it == m_index.constEnd())
-        throw IndexError(QStringLiteral("no entry with id %1 in %2").arg(id).arg(m_name));
-    return m_entries[*it].second;
+    if (it != m_index.constEnd())
+        return m_entries[*it].second;
+    // Real files hold values the list lacks (0xFF for "none"): shown by number, written back unchanged.
+    quillane_log(QStringLiteral("Unknown id %1 in %2, shown as %1:%3").arg(id).arg(m_name, UNKNOWN_NAME));
+    return UNKNOWN_NAME;
 }
 
 QString ReferenceList::id_text(int id) const
@@ -216,6 +221,71 @@ QString number_text(double value)
     return QString::number(value, 'g', 10);
 }
 
+const QString DIVISION_BY_ZERO = QStringLiteral("#DIV/0!");
+
+// libxlsxwriter stores formula results as numbers or texts only: the formulas whose result is the
+// division error get the error type a spreadsheet gives them, in every sheet part of the archive.
+void mark_division_errors(const QString& path)
+{
+    int error_code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error_code);
+    if (!archive)
+        throw FileAccessError(QStringLiteral("Cannot reopen the workbook %1 (zip error %2)").arg(path).arg(error_code));
+    static const QRegularExpression text_result(
+        QStringLiteral("( t=\"str\")(><f>[^<]*</f><v>%1</v>)").arg(QRegularExpression::escape(DIVISION_BY_ZERO)));
+    bool failed = false;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count && !failed; ++index) {
+        const QString name = QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(index), 0));
+        if (!name.startsWith(QLatin1String("xl/worksheets/sheet")) || !name.endsWith(QLatin1String(".xml")))
+            continue;
+        zip_stat_t stat;
+        zip_file_t* file = zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
+            ? zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)
+            : nullptr;
+        if (!file) {
+            failed = true;
+            break;
+        }
+        QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        failed = zip_fread(file, data.data(), stat.size) != static_cast<zip_int64_t>(stat.size);
+        zip_fclose(file);
+        if (failed)
+            break;
+        QString xml = QString::fromUtf8(data);
+        xml.replace(text_result, QStringLiteral(" t=\"e\"\\2"));
+        const QByteArray changed = xml.toUtf8();
+        if (changed == data)
+            continue;
+        void* copy = std::malloc(static_cast<size_t>(changed.size()));
+        if (!copy) {
+            failed = true;
+            break;
+        }
+        std::memcpy(copy, changed.constData(), static_cast<size_t>(changed.size()));
+        zip_source_t* source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(changed.size()), 1);
+        if (!source) {
+            std::free(copy);
+            failed = true;
+            break;
+        }
+        if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) < 0) {
+            zip_source_free(source);
+            failed = true;
+        }
+    }
+    if (failed) {
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        throw FileAccessError(QStringLiteral("Cannot write the formula results of %1: %2").arg(path, reason));
+    }
+    if (zip_close(archive) < 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        throw FileAccessError(QStringLiteral("Cannot write the formula results of %1: %2").arg(path, reason));
+    }
+}
+
 void check(lxw_error error, const QString& what)
 {
     if (error != LXW_NO_ERROR)
@@ -245,7 +315,8 @@ public:
     }
 
     // The result is stored with the formula, so programs that don't recalculate on load (LibreOffice
-    // by default) still show the values; formulas that divide by zero keep no stored result.
+    // by default) still show the values; a formula that divides by zero stores the spreadsheet's
+    // error value (written as a text result here, turned into an error cell when the file is closed).
     void formula(int row, int column, const QString& formula, lxw_format* format, std::optional<double> result)
     {
         const QByteArray utf8 = formula.toUtf8();
@@ -253,10 +324,12 @@ public:
         const auto c = static_cast<lxw_col_t>(column);
         if (result && *result == 0)
             result = 0.0; // no "-0" in the sheet
-        const lxw_error error = result ? worksheet_write_formula_num(m_sheet, r, c, utf8.constData(), format, *result)
-                                       : worksheet_write_formula(m_sheet, r, c, utf8.constData(), format);
+        const QByteArray error_value = DIVISION_BY_ZERO.toUtf8();
+        const lxw_error error = result
+            ? worksheet_write_formula_num(m_sheet, r, c, utf8.constData(), format, *result)
+            : worksheet_write_formula_str(m_sheet, r, c, utf8.constData(), format, error_value.constData());
         check(error, QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
-        fit(column, result ? number_text(*result) : QStringLiteral("#DIV/0!"), format);
+        fit(column, result ? number_text(*result) : DIVISION_BY_ZERO, format);
     }
 
     // A cell that holds an empty text, distinct from an empty cell: libxlsxwriter turns an empty
@@ -348,6 +421,15 @@ struct StatFormula {
     std::array<std::optional<double>, 4> values;
 };
 
+// FLOOR(x, 1) as spreadsheets compute it: the value is first rounded to 15 significant digits, so
+// that 3.45 * 20 (68.99999999999999 in binary) gives 69 as the spreadsheet shows, not 68.
+double spreadsheet_floor(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return std::floor(value);
+    return std::floor(QString::number(value, 'g', 15).toDouble());
+}
+
 StatFormula stat_formula(const QString& stat, int row, const QString& level, double l, const QList<int>& coefficients)
 {
     const QString a = QStringLiteral("E%1").arg(row);
@@ -359,17 +441,17 @@ StatFormula stat_formula(const QString& stat, int row, const QString& level, dou
     auto divided = [](double numerator, double denominator) -> std::optional<double> {
         if (denominator == 0)
             return std::nullopt;
-        return std::floor(numerator / denominator);
+        return spreadsheet_floor(numerator / denominator);
     };
     StatFormula f;
     if (stat == QLatin1String("hp")) {
         f.impacts = {QStringLiteral("FLOOR(%1*(%2*%2/20+%2),1)").arg(a, level), QStringLiteral("10*%1").arg(b),
                      QStringLiteral("%1*100*%2").arg(c, level), QStringLiteral("1000*%1").arg(d)};
-        f.values = {std::floor(va * (l * l / 20 + l)), 10 * vb, vc * 100 * l, 1000 * vd};
+        f.values = {spreadsheet_floor(va * (l * l / 20 + l)), 10 * vb, vc * 100 * l, 1000 * vd};
     } else if (stat == QLatin1String("str") || stat == QLatin1String("mag")) {
         f.impacts = {QStringLiteral("FLOOR(%1*%2/40, 1)").arg(level, a), QStringLiteral("FLOOR(%1/(4*%2),1)").arg(level, b),
                      QStringLiteral("FLOOR(%1/4,1)").arg(c), QStringLiteral("FLOOR(%1*%1/(8*%2),1)").arg(level, d)};
-        f.values = {std::floor(l * va / 40), divided(l, 4 * vb), std::floor(vc / 4), divided(l * l, 8 * vd)};
+        f.values = {spreadsheet_floor(l * va / 40), divided(l, 4 * vb), spreadsheet_floor(vc / 4), divided(l * l, 8 * vd)};
     } else {
         f.impacts = {QStringLiteral("%1*%2").arg(level, a), QStringLiteral("FLOOR(%1/%2,1)").arg(level, b), c,
                      QStringLiteral("-FLOOR(%1/%2,1)").arg(level, d)};
@@ -534,6 +616,7 @@ void DatToXlsx::close_file()
                                   .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
     }
     try {
+        mark_division_errors(m_temp_path);
         write_file_atomically(m_path, read_whole_file(m_temp_path));
     } catch (...) {
         discard();

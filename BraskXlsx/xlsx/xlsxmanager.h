@@ -25,10 +25,12 @@ public:
 
     const QString& name() const { return m_name; }
     int size() const { return static_cast<int>(m_entries.size()); }
+    static inline const QString UNKNOWN_NAME = QStringLiteral("UNKNOWN");
+
     bool contains(int id) const { return m_index.contains(id); }
-    // The id text of the entry whose id is `id`; IndexError when there is none.
+    // The id text of the entry whose id is `id` ("255:UNKNOWN" when the list lacks it).
     QString id_text(int id) const;
-    // The name of the entry whose id is `id`; IndexError when there is none.
+    // The name of the entry whose id is `id`; UNKNOWN_NAME, after a diagnostic line, when there is none.
     QString name_of(int id) const;
     // The id texts in list order.
     QStringList id_texts() const;
@@ -121,8 +123,9 @@ public:
     // temporary file beside `path` and only replaces `path` when close_file succeeds.
     void create_file(const QString& path);
     // Adds the sheet of one monster; `file_name` is the monster file's base name. Monster files 0,
-    // 127 and above 143 get no sheet. IndexError ("Unknown error on file ...") for a stored id that
-    // a reference list lacks; the workbook is then unusable and should be discarded.
+    // 127 and above 143 get no sheet. A stored id that a reference list lacks is written as
+    // "<id>:UNKNOWN", which reads back as the same id. IndexError ("Unknown error on file ...") when
+    // the sheet cannot be written otherwise; the workbook is then unusable and should be discarded.
     void export_to_xlsx(const MonsterAnalyser& monster_analyser, const QString& file_name, const GameData& game_data,
                         bool analyse_ai = true);
     void create_ref_data(const GameData& game_data);

@@ -167,49 +167,82 @@ QString clean_left_text(const QString& left_text, QString text)
     return text;
 }
 
-// A name of the vocabulary gives its id; otherwise the decimal form of an id present in it.
-template <class Error>
-int by_name_or_number(const AIVocabulary& vocabulary, const QString& text)
+// The word unknown values are shown with ("UNKNOWN ITEM 250"): compiling reads the number back.
+const QString UNKNOWN_WORD = QStringLiteral("UNKNOWN");
+
+QString unknown_text(const QString& replacement, int value)
 {
-    const int position = vocabulary.position_of_name(text);
-    if (position >= 0)
-        return vocabulary.id_at(position);
-    const std::optional<int> value = parse_int(text);
-    if (value && vocabulary.has_id(*value))
-        return *value;
-    throw Error(text);
+    return replacement + u' ' + num(value);
+}
+
+// The number at the end of "<words> <number>", when there is one.
+std::optional<int> trailing_number(const QString& text, QString* words = nullptr)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    if (blank <= 0)
+        return std::nullopt;
+    const std::optional<int> value = parse_int(text.mid(blank + 1));
+    if (value && words)
+        *words = text.left(blank);
+    return value;
+}
+
+// The byte a parameter text gives in a vocabulary (none when the type has no vocabulary): an entry's
+// name; any decimal number, whether or not the list holds it; "UNKNOWN ... <number>", the form unknown
+// values are shown in; or "<name> <id>", the form of a name that names an earlier entry as well.
+std::optional<int> vocabulary_value(const AIVocabulary* vocabulary, const QString& text)
+{
+    if (vocabulary) {
+        const int position = vocabulary->position_of_name(text);
+        if (position >= 0)
+            return vocabulary->id_at(position);
+    }
+    if (const std::optional<int> value = parse_int(text))
+        return value;
+    QString words;
+    const std::optional<int> value = trailing_number(text, &words);
+    if (!value)
+        return std::nullopt;
+    if (words.startsWith(UNKNOWN_WORD, Qt::CaseInsensitive))
+        return value;
+    if (vocabulary) {
+        const int position = vocabulary->position_of_id(*value);
+        if (position >= 0 && vocabulary->name_at(position) == words)
+            return value;
+    }
+    return std::nullopt;
 }
 
 template <class Error>
 int by_name(const AIVocabulary& vocabulary, const QString& text)
 {
-    const int position = vocabulary.position_of_name(text);
-    if (position >= 0)
-        return vocabulary.id_at(position);
+    if (const std::optional<int> value = vocabulary_value(&vocabulary, text))
+        return *value;
     throw Error(text);
 }
 
 int by_name_or_conversion_error(const AIVocabulary& vocabulary, const QString& type, const QString& text)
 {
-    const int position = vocabulary.position_of_name(text);
-    if (position >= 0)
-        return vocabulary.id_at(position);
+    if (const std::optional<int> value = vocabulary_value(&vocabulary, text))
+        return *value;
     throw ParamConversionError(type, text);
 }
 
-const QString& name_at_position(const AIVocabulary& vocabulary, int position, const QString& what)
+// How the entry at `position` is shown for byte `value`: its name, unless compiling that name would
+// give another byte (an earlier entry of the same name, an id that differs from the position).
+QString shown_name(const AIVocabulary& vocabulary, int position, int value)
 {
-    if (!vocabulary.has_position(position))
-        throw IndexError(QStringLiteral("No %1 at position %2").arg(what).arg(position));
-    return vocabulary.name_at(position);
+    const QString& name = vocabulary.name_at(position);
+    const int first = vocabulary.position_of_name(name);
+    if (first >= 0 && vocabulary.id_at(first) == value)
+        return name;
+    return name + u' ' + num(value);
 }
 
-const QString& name_of_id(const AIVocabulary& vocabulary, int id, const QString& what)
+// The name at a position of a list, or the unknown text with the value.
+QString name_or_unknown(const AIVocabulary& vocabulary, int position, const QString& unknown)
 {
-    const int position = vocabulary.position_of_id(id);
-    if (position < 0)
-        throw IndexError(QStringLiteral("No %1 with id %2").arg(what).arg(id));
-    return vocabulary.name_at(position);
+    return vocabulary.has_position(position) ? vocabulary.name_at(position) : unknown_text(unknown, position);
 }
 
 // What an ability slot of the monster's tables names.
@@ -219,12 +252,12 @@ QString ability_name(const AIOpcodeTable& table, const AbilityEntry& entry)
     case 0:
         return QStringLiteral("None");
     case 2:
-        return name_at_position(table.magic, entry.id, QStringLiteral("magic"));
+        return name_or_unknown(table.magic, entry.id, QStringLiteral("UNKNOWN MAGIC"));
     case 4:
-        return name_at_position(table.items, entry.id, QStringLiteral("item"));
+        return name_or_unknown(table.items, entry.id, QStringLiteral("UNKNOWN ITEM"));
     case 8:
     case 236:
-        return name_at_position(table.abilities, entry.id, QStringLiteral("ability"));
+        return name_or_unknown(table.abilities, entry.id, QStringLiteral("UNKNOWN ABILITIES"));
     default:
         return QStringLiteral("Unexpected type ability");
     }
@@ -453,9 +486,9 @@ QString CommandAnalyser::target_text(const AIVocabulary& list, int id) const
 {
     const int position = list.position_of_id(id);
     if (position >= 0)
-        return list.name_at(position);
+        return shown_name(list, position, id);
     quillane_log(QStringLiteral("Unexpected target with id: ") + num(id));
-    return QStringLiteral("UNKNOWN TARGET");
+    return unknown_text(QStringLiteral("UNKNOWN TARGET"), id);
 }
 
 void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, int b,
@@ -463,23 +496,30 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
 {
     const AIOpcodeTable& t = *m_table;
 
-    // By id, with the unknown value offered as a choice of its own.
-    auto by_id_with_unknown = [&](const AIVocabulary& list, const QString& unknown) {
-        const int position = list.position_of_id(b);
-        if (position >= 0) {
-            add_param(list.name_at(position), list.choices());
+    // A value the list names is shown by name; any other is shown as "UNKNOWN ... <value>" and offered
+    // as a choice of its own, so that rows and code keep it as it is.
+    auto named = [&](const AIVocabulary& list, int position, const QString& unknown, const ParamChoiceList& choices) {
+        if (list.has_position(position)) {
+            add_param(shown_name(list, position, b), choices);
         } else {
-            ParamChoiceList choices = list.choices();
-            choices.append(ParamChoice{b, unknown});
-            add_param(unknown, choices);
+            quillane_log(QStringLiteral("Unknown %1 value %2, shown as ").arg(type).arg(b) + unknown_text(unknown, b));
+            ParamChoiceList with_unknown = choices;
+            with_unknown.append(ParamChoice{b, unknown_text(unknown, b)});
+            add_param(unknown_text(unknown, b), with_unknown);
         }
     };
-    // By position; an unknown value gets no choice list (the row shows a number).
+    auto by_id = [&](const AIVocabulary& list, const QString& unknown) {
+        named(list, list.position_of_id(b), unknown, list.choices());
+    };
     auto by_position = [&](const AIVocabulary& list, const QString& unknown, const ParamChoiceList& choices) {
-        if (list.has_position(b))
-            add_param(list.name_at(b), choices);
-        else
-            add_param(unknown, {});
+        named(list, b, unknown, choices);
+    };
+    auto target = [&](const AIVocabulary& list) {
+        const QString shown = target_text(list, b);
+        ParamChoiceList choices = list.choices();
+        if (!list.has_id(b))
+            choices.append(ParamChoice{b, shown});
+        add_param(shown, choices);
     };
 
     if (type == QLatin1String("int")) {
@@ -489,14 +529,18 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
     } else if (type == QLatin1String("percent")) {
         add_param(num(b * 10), {});
     } else if (type == QLatin1String("bool")) {
-        add_param(b != 0 ? QStringLiteral("True") : QStringLiteral("False"),
-                  {ParamChoice{0, QStringLiteral("False")}, ParamChoice{1, QStringLiteral("True")}});
+        // A byte other than 0 and 1 is shown as its number, which compiles back to it.
+        ParamChoiceList choices{ParamChoice{0, QStringLiteral("False")}, ParamChoice{1, QStringLiteral("True")}};
+        if (b == 0 || b == 1) {
+            add_param(choices[b].data, choices);
+        } else {
+            choices.append(ParamChoice{b, num(b)});
+            add_param(num(b), choices);
+        }
     } else if (type == QLatin1String("magic_type")) {
-        const int position = t.magic_type.position_of_id(b);
-        add_param(position >= 0 ? t.magic_type.name_at(position) : QStringLiteral("UNKNOWN MAGIC TYPE"),
-                  t.magic_type.choices());
+        by_id(t.magic_type, QStringLiteral("UNKNOWN MAGIC TYPE"));
     } else if (type == QLatin1String("magic")) {
-        by_id_with_unknown(t.magic, QStringLiteral("UNKNOWN MAGIC"));
+        by_id(t.magic, QStringLiteral("UNKNOWN MAGIC"));
     } else if (type == QLatin1String("item")) {
         by_position(t.items, QStringLiteral("UNKNOWN ITEM"), t.items.choices());
     } else if (type == QLatin1String("gforce")) {
@@ -507,34 +551,26 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
         by_position(t.special_action, QStringLiteral("UNKNOWN SPECIAL_ACTION"), t.special_action.choices());
     } else if (type == QLatin1String("status_ai")) {
         const int last_id = t.status_ai.isEmpty() ? -1 : t.status_ai.id_at(t.status_ai.count() - 1);
-        if (b <= last_id) {
-            const int position = t.status_ai.position_of_id(b);
-            if (position >= 0) {
-                add_param(t.status_ai.name_at(position), t.status_ai.choices());
-            } else {
-                quillane_log(QStringLiteral("Unknown status for id: ") + num(b));
-                add_param(num(b), t.status_ai.choices());
-            }
-        } else {
-            add_param(QStringLiteral("UNKNOWN STATUS AI"), {});
-        }
+        if (b <= last_id && !t.status_ai.has_id(b))
+            quillane_log(QStringLiteral("Unknown status for id: ") + num(b));
+        by_id(t.status_ai, QStringLiteral("UNKNOWN STATUS AI"));
     } else if (type == QLatin1String("monster")) {
         by_position(t.monster, QStringLiteral("UNKNOWN MONSTER"), t.monster_choices());
     } else if (type == QLatin1String("monster_ability")) {
-        by_id_with_unknown(t.abilities, QStringLiteral("UNKNOWN ABILITIES"));
+        by_id(t.abilities, QStringLiteral("UNKNOWN ABILITIES"));
     } else if (type == QLatin1String("ability")) {
         by_position(t.abilities, QStringLiteral("UNKNOWN ABILITIES"), t.abilities.choices());
     } else if (type == QLatin1String("activate")) {
-        by_id_with_unknown(t.activate_type, QStringLiteral("UNKNOWN ACTIVATE TYPE"));
+        by_id(t.activate_type, QStringLiteral("UNKNOWN ACTIVATE TYPE"));
     } else if (type == QLatin1String("slot_id_enable")) {
-        by_id_with_unknown(t.slot_id_enable, QStringLiteral("UNKNOWN SLOT ID ENABLE"));
+        by_id(t.slot_id_enable, QStringLiteral("UNKNOWN SLOT ID ENABLE"));
     } else if (type == QLatin1String("assign_slot_id")) {
-        by_id_with_unknown(t.assign_slot_id, QStringLiteral("UNKNOWN ASSIGN SLOT ID"));
+        by_id(t.assign_slot_id, QStringLiteral("UNKNOWN ASSIGN SLOT ID"));
     } else if (type == QLatin1String("scene_out_slot_id")) {
-        by_id_with_unknown(t.scene_out_slot_id, QStringLiteral("UNKNOWN SCENE OUT SLOT ID"));
+        by_id(t.scene_out_slot_id, QStringLiteral("UNKNOWN SCENE OUT SLOT ID"));
     } else if (type == QLatin1String("local_var_param")) {
-        add_param(name_at_position(t.local_var_param_values, b, QStringLiteral("local var param")),
-                  t.local_var_param_values.choices());
+        by_position(t.local_var_param_values, QStringLiteral("UNKNOWN LOCAL VAR PARAM"),
+                    t.local_var_param_values.choices());
     } else if (type == QLatin1String("local_var")) {
         add_param(t.var_name(b), t.local_var_choices);
     } else if (type == QLatin1String("battle_var")) {
@@ -542,19 +578,23 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
     } else if (type == QLatin1String("global_var")) {
         add_param(t.var_name(b), t.global_var_choices);
     } else if (type == QLatin1String("aptitude")) {
-        add_param(name_of_id(t.aptitude_list, b, QStringLiteral("aptitude")), t.aptitude_list.choices());
+        by_id(t.aptitude_list, QStringLiteral("UNKNOWN APTITUDE"));
     } else if (type == QLatin1String("comparator")) {
-        if (b < 0 || b >= t.list_comparator.size())
-            throw IndexError(QStringLiteral("No comparator %1").arg(b));
-        add_param(t.list_comparator[b], t.comparator_choices);
+        if (b >= 0 && b < t.list_comparator.size()) {
+            add_param(t.list_comparator[b], t.comparator_choices);
+        } else {
+            ParamChoiceList choices = t.comparator_choices;
+            choices.append(ParamChoice{b, unknown_text(QStringLiteral("UNKNOWN OPERATOR"), b)});
+            add_param(choices.last().data, choices);
+        }
     } else if (type == QLatin1String("target_basic")) {
-        add_param(target_text(t.target_basic, b), t.target_basic.choices());
+        target(t.target_basic);
     } else if (type == QLatin1String("target_advanced_specific")) {
-        add_param(target_text(t.target_advanced_specific, b), t.target_advanced_specific.choices());
+        target(t.target_advanced_specific);
     } else if (type == QLatin1String("target_advanced_generic")) {
-        add_param(target_text(t.target_advanced_generic, b), t.target_advanced_generic.choices());
+        target(t.target_advanced_generic);
     } else if (type == QLatin1String("target_slot")) {
-        add_param(target_text(t.target_slot, b), t.target_slot.choices());
+        target(t.target_slot);
     } else if (type == QLatin1String("battle_text")) {
         std::optional<QStringList> own_texts;
         const QStringList& texts =
@@ -564,7 +604,7 @@ void CommandAnalyser::decode_param(const AIOpEntry& entry, const QString& type, 
             const QString added = QStringLiteral(" (") + texts[b] + QStringLiteral(" )");
             m_added_texts.append(AddedText{static_cast<int>(m_raw_parameters.size()) - 1, added, added});
         } else {
-            add_param(QStringLiteral("UNKNOWN BATTLE TEXT"), {});
+            add_param(unknown_text(QStringLiteral("UNKNOWN BATTLE TEXT"), b), {});
         }
     } else if (type == QLatin1String("monster_line_ability")) {
         decode_ability_line(b, context);
@@ -615,8 +655,9 @@ void CommandAnalyser::analyse_element(const AIOpEntry& entry)
     const AIOpcodeTable& t = *m_table;
     const int element = byte_at(0);
     const int value = 900 - (byte_at(1) + 256 * byte_at(2));
-    m_raw_parameters.append(t.magic_type.has_position(element) ? t.magic_type.name_at(element)
-                                                               : QStringLiteral("UNKNOWN ELEMENT TYPE"));
+    m_raw_parameters.append(t.magic_type.has_position(element)
+                                ? shown_name(t.magic_type, element, element)
+                                : unknown_text(QStringLiteral("UNKNOWN ELEMENT TYPE"), element));
     m_raw_parameters.append(num(value));
     param_possible_list = {t.magic_type.choices(), ParamChoiceList()};
     m_raw_text = entry.text.value(0);
@@ -633,8 +674,17 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
     const int j = byte_at(5) + 256 * byte_at(6);
     m_jump_value = j;
 
-    const QString comparator = (c >= 0 && c < t.list_comparator.size()) ? t.list_comparator[c]
-                                                                        : QStringLiteral("UNKNOWN OPERATOR");
+    const QString comparator = (c >= 0 && c < t.list_comparator.size())
+        ? t.list_comparator[c]
+        : unknown_text(QStringLiteral("UNKNOWN OPERATOR"), c);
+    // Right values named by a vocabulary; a value the list lacks keeps its number.
+    auto by_id = [](const AIVocabulary& list, int value, const QString& unknown) {
+        const int position = list.position_of_id(value);
+        return position >= 0 ? shown_name(list, position, value) : unknown_text(unknown, value);
+    };
+    auto by_position = [](const AIVocabulary& list, int position, int value, const QString& unknown) {
+        return list.has_position(position) ? shown_name(list, position, value) : unknown_text(unknown, value);
+    };
     QString subject_value = num(s);
     QString left_part;
     QString left_value;
@@ -750,21 +800,17 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
             right_part = subject->right_text;
             right_choices = {ParamChoice{subject->param(1), subject->right_text}};
         } else if (right_type == QLatin1String("gender")) {
-            right_value = name_of_id(t.gender_type, r, QStringLiteral("gender type"));
+            right_value = by_id(t.gender_type, r, QStringLiteral("UNKNOWN GENDER"));
             right_choices = t.gender_type.choices();
         } else if (right_type == QLatin1String("int")) {
             right_value = num(r);
         } else if (right_type == QLatin1String("special_byte_check")) {
-            const int position = t.special_byte_check.position_of_id(r);
-            if (position >= 0) {
-                right_value = t.special_byte_check.name_at(position);
-            } else {
+            if (!t.special_byte_check.has_id(r))
                 quillane_log(QStringLiteral("Unexpected special byte with value ") + num(r));
-                right_value = QStringLiteral("Unknown special byte");
-            }
+            right_value = by_id(t.special_byte_check, r, QStringLiteral("Unknown special byte"));
             right_choices = t.special_byte_check.choices();
         } else if (right_type == QLatin1String("status_ai")) {
-            right_value = name_of_id(t.status_ai, r, QStringLiteral("status"));
+            right_value = by_id(t.status_ai, r, QStringLiteral("UNKNOWN STATUS AI"));
             right_choices = t.status_ai.choices();
         } else if (right_type == QLatin1String("target_advanced_specific")) {
             right_value = target_text(t.target_advanced_specific, right_byte);
@@ -778,7 +824,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
         } else if (right_type == QLatin1String("complex") && s == 10) {
             switch (l) {
             case 0:
-                right_value = name_at_position(t.attack_type, r, QStringLiteral("attack type"));
+                right_value = by_position(t.attack_type, r, r, QStringLiteral("UNKNOWN ATTACK TYPE"));
                 right_choices = t.attack_type.choices();
                 break;
             case 1:
@@ -786,8 +832,10 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
                 right_choices = t.target_advanced_specific.choices();
                 break;
             case 3: {
-                const QString& data = name_of_id(t.command_type, r, QStringLiteral("command type"));
-                right_value = data.isEmpty() ? QStringLiteral("Unknown ") + num(r) : data;
+                const int position = t.command_type.position_of_id(r);
+                right_value = position >= 0 && !t.command_type.name_at(position).isEmpty()
+                    ? shown_name(t.command_type, position, r)
+                    : QStringLiteral("Unknown ") + num(r);
                 right_choices = t.command_type.choices();
                 switch (r) {
                 case 1:
@@ -810,21 +858,24 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
             }
             case 4:
                 if (r >= 64) {
-                    right_value = name_at_position(t.gforce, r - 64, QStringLiteral("gforce"));
+                    right_value = t.gforce.has_position(r - 64) && t.gforce.id_at(r - 64) + 64 == r
+                        && t.gforce.position_of_name(t.gforce.name_at(r - 64)) == r - 64
+                        ? t.gforce.name_at(r - 64)
+                        : unknown_text(QStringLiteral("UNKNOWN GFORCE"), r);
                     right_choices = t.gforce.shifted_choices(64);
                 } else {
                     resolve_pending_attack_name(r);
                     switch (m_current_if_type) {
                     case CurrentIfType::MAGIC:
-                        right_value = name_at_position(t.magic, r, QStringLiteral("magic"));
+                        right_value = by_position(t.magic, r, r, QStringLiteral("UNKNOWN MAGIC"));
                         right_choices = t.magic.choices();
                         break;
                     case CurrentIfType::ITEM:
-                        right_value = name_at_position(t.items, r, QStringLiteral("item"));
+                        right_value = by_position(t.items, r, r, QStringLiteral("UNKNOWN ITEM"));
                         right_choices = t.items.choices();
                         break;
                     case CurrentIfType::SPECIAL_ACTION:
-                        right_value = name_at_position(t.special_action, r, QStringLiteral("special action"));
+                        right_value = by_position(t.special_action, r, r, QStringLiteral("UNKNOWN SPECIAL_ACTION"));
                         right_choices = t.special_action.choices();
                         break;
                     case CurrentIfType::GFORCE:
@@ -838,7 +889,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
                 }
                 break;
             case 5:
-                right_value = name_at_position(t.magic_type, r, QStringLiteral("magic type"));
+                right_value = by_position(t.magic_type, r, r, QStringLiteral("UNKNOWN MAGIC TYPE"));
                 right_choices = t.magic_type.choices();
                 break;
             case 203:
@@ -998,12 +1049,12 @@ void CommandAnalyser::convert_from_text(const QStringList& texts)
             bytes[i] = require_byte(QStringLiteral("int"), texts[i], require_int(QStringLiteral("int"), texts[i]));
         jump_value = twos_complement(bytes[0] + 256 * bytes.value(1), 16);
     } else if (entry->is_complex() && entry->op_code == OP_ELEMENT) {
-        const int position = t.magic_type.position_of_name(texts[0]);
-        if (position < 0) {
+        const std::optional<int> element = vocabulary_value(&t.magic_type, texts[0]);
+        if (!element) {
             quillane_log(QStringLiteral("Unexpected magic type for elem id 45"));
             throw ParamMagicTypeError(texts[0]);
         }
-        bytes[0] = require_byte(QStringLiteral("magic_type"), texts[0], t.magic_type.id_at(position));
+        bytes[0] = require_byte(QStringLiteral("magic_type"), texts[0], *element);
         for (int i = 1; i < entry->size; ++i)
             bytes[i] = require_byte(QStringLiteral("int"), texts[i], require_int(QStringLiteral("int"), texts[i]));
     } else {
@@ -1037,51 +1088,40 @@ int CommandAnalyser::convert_param(const AIOpEntry& entry, const QString& type, 
             return 1;
         if (upper == QLatin1String("FALSE"))
             return 0;
+        if (const std::optional<int> value = parse_int(text))
+            return *value; // a byte other than 0 and 1, shown as its number
         quillane_log(QStringLiteral("Unexpected bool value: ") + upper
                      + QStringLiteral(", should be True or False. Considering True"));
         return 1;
     }
     if (type == QLatin1String("magic_type"))
-        return by_name_or_number<ParamMagicTypeError>(t.magic_type, text);
+        return by_name<ParamMagicTypeError>(t.magic_type, text);
     if (type == QLatin1String("magic"))
-        return by_name_or_number<ParamMagicIdError>(t.magic, text);
+        return by_name<ParamMagicIdError>(t.magic, text);
     if (type == QLatin1String("item"))
-        return by_name_or_number<ParamItemError>(t.items, text);
+        return by_name<ParamItemError>(t.items, text);
     if (type == QLatin1String("gforce"))
-        return by_name_or_number<ParamGfError>(t.gforce, text);
+        return by_name<ParamGfError>(t.gforce, text);
     if (type == QLatin1String("card"))
-        return by_name_or_number<ParamCardError>(t.card_info, text);
+        return by_name<ParamCardError>(t.card_info, text);
     if (type == QLatin1String("special_action"))
-        return by_name_or_number<ParamSpecialActionError>(t.special_action, text);
+        return by_name<ParamSpecialActionError>(t.special_action, text);
     if (type == QLatin1String("status_ai"))
-        return by_name_or_number<ParamStatusAIError>(t.status_ai, text);
+        return by_name<ParamStatusAIError>(t.status_ai, text);
     if (type == QLatin1String("monster"))
         return by_name_or_conversion_error(t.monster, type, text);
-    if (type == QLatin1String("monster_ability") || type == QLatin1String("ability")) {
-        const int position = t.abilities.position_of_name(text);
-        if (position >= 0)
-            return t.abilities.id_at(position);
-        if (type == QLatin1String("ability"))
-            return require_int(type, text);
-        throw ParamConversionError(type, text);
-    }
+    if (type == QLatin1String("monster_ability") || type == QLatin1String("ability"))
+        return by_name_or_conversion_error(t.abilities, type, text);
     if (type == QLatin1String("activate"))
         return by_name_or_conversion_error(t.activate_type, type, text);
     if (type == QLatin1String("slot_id_enable"))
-        return by_name_or_number<ParamSlotIdEnableError>(t.slot_id_enable, text);
+        return by_name<ParamSlotIdEnableError>(t.slot_id_enable, text);
     if (type == QLatin1String("assign_slot_id"))
-        return by_name_or_number<ParamAssignSlotIdError>(t.assign_slot_id, text);
+        return by_name<ParamAssignSlotIdError>(t.assign_slot_id, text);
     if (type == QLatin1String("scene_out_slot_id"))
         return by_name<ParamSceneOutSlotIdError>(t.scene_out_slot_id, text);
-    if (type == QLatin1String("local_var_param")) {
-        const int position = t.local_var_param_values.position_of_name(text);
-        if (position >= 0)
-            return t.local_var_param_values.id_at(position);
-        const std::optional<int> value = parse_int(text);
-        if (value && t.local_var_param.has_id(*value))
-            return *value;
-        throw ParamLocalVarParamError(text);
-    }
+    if (type == QLatin1String("local_var_param"))
+        return by_name<ParamLocalVarParamError>(t.local_var_param_values, text);
     if (type == QLatin1String("local_var") || type == QLatin1String("battle_var")
         || type == QLatin1String("global_var")) {
         if (const std::optional<int> op_code = t.find_var_op_code(text))
@@ -1097,26 +1137,29 @@ int CommandAnalyser::convert_param(const AIOpEntry& entry, const QString& type, 
         return by_name_or_conversion_error(t.aptitude_list, type, text);
     if (type == QLatin1String("comparator")) {
         const qsizetype position = t.list_comparator_braskAI.indexOf(text);
-        if (position < 0)
-            throw ComparatorError(text);
-        return static_cast<int>(position);
+        if (position >= 0)
+            return static_cast<int>(position);
+        if (const std::optional<int> value = vocabulary_value(nullptr, text))
+            return *value;
+        throw ComparatorError(text);
     }
     if (type == QLatin1String("target_basic"))
-        return by_name_or_number<ParamTargetBasicError>(t.target_basic, text);
+        return by_name<ParamTargetBasicError>(t.target_basic, text);
     if (type == QLatin1String("target_advanced_specific"))
-        return by_name_or_number<ParamTargetSpecificError>(t.target_advanced_specific, text);
+        return by_name<ParamTargetSpecificError>(t.target_advanced_specific, text);
     if (type == QLatin1String("target_advanced_generic"))
-        return by_name_or_number<ParamTargetGenericError>(t.target_advanced_generic, text);
+        return by_name<ParamTargetGenericError>(t.target_advanced_generic, text);
     if (type == QLatin1String("target_slot"))
-        return by_name_or_number<ParamTargetSlotError>(t.target_slot, text);
+        return by_name<ParamTargetSlotError>(t.target_slot, text);
     if (type == QLatin1String("battle_text")) {
         const QStringList texts = m_battle_text ? m_battle_text() : QStringList();
-        const std::optional<int> value = parse_int(text);
-        if (value && *value >= 0 && *value < texts.size())
-            return *value;
-        quillane_log(QStringLiteral("Battle text index ") + text + QStringLiteral(" not found in list : ")
-                     + list_repr(texts));
-        throw ParamConversionError(type, text);
+        const std::optional<int> value = vocabulary_value(nullptr, text);
+        if (!value || *value < 0 || *value >= texts.size())
+            quillane_log(QStringLiteral("Battle text index ") + text + QStringLiteral(" not found in list : ")
+                         + list_repr(texts));
+        if (!value)
+            throw ParamConversionError(type, text);
+        return *value; // an index past the texts is kept: the file may hold one
     }
     if (type == QLatin1String("monster_line_ability"))
         return require_int(type, text);
@@ -1147,13 +1190,13 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
     const QString& left_text = texts[1];
     int left = 0;
     if (left_type == QLatin1String("target_basic")) {
-        left = by_name_or_number<ParamTargetBasicError>(t.target_basic, left_text);
+        left = by_name<ParamTargetBasicError>(t.target_basic, left_text);
     } else if (left_type == QLatin1String("target_slot")) {
-        left = by_name_or_number<ParamTargetSlotError>(t.target_slot, left_text);
+        left = by_name<ParamTargetSlotError>(t.target_slot, left_text);
     } else if (left_type == QLatin1String("target_advanced_generic")) {
-        left = by_name_or_number<ParamTargetSpecificError>(t.target_advanced_generic, left_text);
+        left = by_name<ParamTargetSpecificError>(t.target_advanced_generic, left_text);
     } else if (left_type == QLatin1String("target_advanced_specific")) {
-        left = by_name_or_number<ParamTargetSpecificError>(t.target_advanced_specific, left_text);
+        left = by_name<ParamTargetSpecificError>(t.target_advanced_specific, left_text);
     } else if (left_type == QLatin1String("int")) {
         left = require_int(left_type, clean_left_text(subject->left_text, left_text));
     } else if (left_type == QLatin1String("int_shift")) {
@@ -1174,7 +1217,9 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
     } else if (left_type == QLatin1String("battle_var") || left_type == QLatin1String("global_var")) {
         left = 200;
     } else if (left_type == QLatin1String("subject10")) {
-        const std::optional<int> aspect = t.find_subject_left_10_text(left_text);
+        std::optional<int> aspect = t.find_subject_left_10_text(left_text);
+        if (!aspect)
+            aspect = vocabulary_value(nullptr, left_text); // "Unknown last attack <n>"
         if (aspect) {
             left = *aspect;
         } else {
@@ -1193,8 +1238,10 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
     }
 
     // 3. Comparator.
-    const qsizetype comparator = t.list_comparator_braskAI.indexOf(texts[2]);
+    qsizetype comparator = t.list_comparator_braskAI.indexOf(texts[2]);
     if (comparator < 0)
+        comparator = vocabulary_value(nullptr, texts[2]).value_or(-1);
+    if (comparator < 0 || comparator > 255)
         throw ComparatorError(texts[2]);
 
     // 4. Right operand, 16 bits.
@@ -1221,9 +1268,8 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
         right = by_name<ParamTargetGenericError>(t.target_advanced_generic, right_text);
     } else if (right_type == QLatin1String("complex") && s == 10) {
         auto by_name_or_zero = [&](const AIVocabulary& list, const QString& message) {
-            const int position = list.position_of_name(right_text);
-            if (position >= 0)
-                return list.id_at(position);
+            if (const std::optional<int> value = vocabulary_value(&list, right_text))
+                return *value;
             quillane_log(message + right_text);
             return 0;
         };
@@ -1255,7 +1301,10 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
             } else {
                 quillane_log(QStringLiteral("Unexpected param ") + right_text
                              + QStringLiteral(" when searching for subject 10.4"));
-                right = require_int(right_type, right_text);
+                const std::optional<int> value = vocabulary_value(nullptr, right_text);
+                if (!value)
+                    throw ParamConversionError(right_type, right_text);
+                right = *value;
             }
             break;
         }
@@ -1266,8 +1315,13 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
             right = right_text == QLatin1String("SELF") ? 200 : require_int(right_type, right_text) + 16;
             break;
         default:
-            quillane_log(QStringLiteral("Unexpected param right for subject id 10: ") + right_text);
-            right = 0;
+            // A selector without a vocabulary shows the value as a number: keep it.
+            if (const std::optional<int> value = parse_int(right_text)) {
+                right = *value;
+            } else {
+                quillane_log(QStringLiteral("Unexpected param right for subject id 10: ") + right_text);
+                right = 0;
+            }
         }
     } else {
         // "text", an empty type, or "complex" on another subject: nothing to compile the text with.

@@ -45,9 +45,10 @@ public:
         QString text_html;
     };
 
-    // Byte mode: the parameter bytes are decoded at once. Raises IndexError for a byte that its
-    // type cannot name (a comparator beyond the list, an aptitude without entry, a parameter byte
-    // missing because the block ended ...); the monster reader turns that into GarbageFileError.
+    // Byte mode: the parameter bytes are decoded at once. A value that a parameter's list lacks is
+    // shown as "UNKNOWN ... <value>" (or its number), which compiles back to the same byte. Raises
+    // IndexError for a parameter byte missing because the block ended; the monster reader turns that
+    // into GarbageFileError.
     CommandAnalyser(int op_id, const QList<int>& op_code, const GameData& game_data,
                     BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {}, int line_index = 0,
                     const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,

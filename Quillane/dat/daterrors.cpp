@@ -4,6 +4,12 @@
 
 namespace {
 
+// The messages are rich text: what the user typed is escaped, so that a "<" shows as written.
+QString escaped(const QString& user_text)
+{
+    return user_text.toHtmlEscaped();
+}
+
 // The shared record lives as long as the program; only the GUI thread touches it.
 struct ErrorRecord {
     QList<AICodeError::Entry> entries;
@@ -86,15 +92,15 @@ void AICodeError::set_auto_print(bool enabled)
 
 FuncNameNotFound::FuncNameNotFound(const QString& func_name, const QVariantMap& context)
     : AICodeError(QStringLiteral("FuncNameNotFound"),
-                  QStringLiteral("Didn't find func name: <b>") + func_name + QStringLiteral("</b>"), context)
+                  QStringLiteral("Didn't find func name: <b>") + escaped(func_name) + QStringLiteral("</b>"), context)
 {
 }
 
 FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QString& expected_name,
                                        const QVariantMap& context)
     : AICodeError(QStringLiteral("FuncNameUnexpected"),
-                  QStringLiteral("Unexpected func name: <b>") + unexpected_name + QStringLiteral("</b>, expected ")
-                      + expected_name,
+                  QStringLiteral("Unexpected func name: <b>") + escaped(unexpected_name)
+                      + QStringLiteral("</b>, expected ") + escaped(expected_name),
                   context)
 {
 }
@@ -102,7 +108,8 @@ FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QSt
 LineUnexpectedCharaError::LineUnexpectedCharaError(const QString& characters, const QString& line,
                                                    const QVariantMap& context)
     : AICodeError(QStringLiteral("LineUnexpectedCharaError"),
-                  QStringLiteral("Unexpected <b>") + characters + QStringLiteral("</b> in line ") + line, context)
+                  QStringLiteral("Unexpected <b>") + escaped(characters) + QStringLiteral("</b> in line ") + escaped(line),
+                  context)
 {
 }
 
@@ -111,16 +118,27 @@ EmptyLineError::EmptyLineError(const QVariantMap& context)
 {
 }
 
-#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                             \
+// The message-taking errors get rich text built by the compiler, which escapes the user's text in it.
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class)                                                     \
     Class::Class(const QString& message, const QVariantMap& context)                          \
-        : AICodeError(QStringLiteral(#Class), QStringLiteral(prefix) + message, context)      \
+        : AICodeError(QStringLiteral(#Class), message, context)                               \
     {                                                                                          \
     }
 
-KELVORN_DEFINE_MESSAGE_ERROR(LineError, "")
-KELVORN_DEFINE_MESSAGE_ERROR(BracketError, "")
-KELVORN_DEFINE_MESSAGE_ERROR(SectionError, "")
-KELVORN_DEFINE_MESSAGE_ERROR(ParamCountError, "")
+KELVORN_DEFINE_MESSAGE_ERROR(LineError)
+KELVORN_DEFINE_MESSAGE_ERROR(BracketError)
+KELVORN_DEFINE_MESSAGE_ERROR(SectionError)
+KELVORN_DEFINE_MESSAGE_ERROR(ParamCountError)
+
+#undef KELVORN_DEFINE_MESSAGE_ERROR
+
+// The parameter errors name the text that did not convert.
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                             \
+    Class::Class(const QString& message, const QVariantMap& context)                          \
+        : AICodeError(QStringLiteral(#Class), QStringLiteral(prefix) + escaped(message), context) \
+    {                                                                                          \
+    }
+
 KELVORN_DEFINE_MESSAGE_ERROR(ParamSlotIdEnableError, "Unexpected slot id enable: ")
 KELVORN_DEFINE_MESSAGE_ERROR(ParamAssignSlotIdError, "Unexpected assign slot id: ")
 KELVORN_DEFINE_MESSAGE_ERROR(ParamLocalVarParamError, "Unexpected local var param: ")
@@ -141,8 +159,8 @@ KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetSlotError, "Unexpected target_slot: ")
 #undef KELVORN_DEFINE_MESSAGE_ERROR
 
 ParamConversionError::ParamConversionError(const QString& param_type, const QString& text)
-    : ValueError(QStringLiteral("Cannot convert <b>") + text + QStringLiteral("</b> to a value of type <i>")
-                 + param_type + QStringLiteral("</i>")),
+    : ValueError(QStringLiteral("Cannot convert <b>") + escaped(text) + QStringLiteral("</b> to a value of type <i>")
+                 + escaped(param_type) + QStringLiteral("</i>")),
       m_param_type(param_type), m_text(text)
 {
 }

@@ -154,6 +154,7 @@ void MonsterAnalyser::analyse_loaded_data(const GameData& game_data)
     m_loaded = false;
     decode_or_unload([&] {
         split_sections();
+        analyse_model_animation_section();
         analyse_sequence_section();
         analyse_info_stat_section(game_data);
         analyse_battle_script(game_data);
@@ -214,6 +215,24 @@ QList<int>& MonsterAnalyser::insert_sorted_with_zeros(QList<int>& lst, int value
 {
     lst.insert(sorted_with_zeros_position(lst, value), value);
     return lst;
+}
+
+void MonsterAnalyser::analyse_model_animation_section()
+{
+    const AIData& ai = layout();
+    const QByteArray& section = section_raw_data[SECTION_MODEL_ANIMATION];
+    ModelAnimationData decoded = ai.SECTION_MODEL_ANIM_DICT;
+    if (section.size() >= ai.SECTION_MODEL_ANIM_NB_MODEL.offset + ai.SECTION_MODEL_ANIM_NB_MODEL.size)
+        decoded.nb_animation = static_cast<qint64>(
+            bytesio::read_le(section, ai.SECTION_MODEL_ANIM_NB_MODEL.offset, ai.SECTION_MODEL_ANIM_NB_MODEL.size));
+    const int step = ai.SECTION_MODEL_ANIM_OFFSET.size;
+    for (qint64 k = 0; k < decoded.nb_animation; ++k) {
+        const qint64 at = ai.SECTION_MODEL_ANIM_OFFSET.offset + step * k;
+        if (at + step > section.size())
+            break; // a count the section cannot hold is shown as read, its offsets as far as they go
+        decoded.animation_offset.append(static_cast<qint64>(bytesio::read_le(section, at, step)));
+    }
+    model_animation_data = decoded;
 }
 
 void MonsterAnalyser::analyse_sequence_section()

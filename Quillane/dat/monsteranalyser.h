@@ -60,6 +60,7 @@ public:
     static constexpr int NB_AI_SECTION = 5;
     // Section indexes the program decodes and rebuilds.
     static constexpr int SECTION_HEADER = 0;
+    static constexpr int SECTION_MODEL_ANIMATION = 3;
     static constexpr int SECTION_SEQUENCE = 5;
     static constexpr int SECTION_INFO_STAT = 7;
     static constexpr int SECTION_BATTLE_SCRIPT = 8;
@@ -75,7 +76,9 @@ public:
     HeaderData header_data;        // nb_section, section_pos (0 first, so entry i starts section i), file_size
 
     // ---- Decoded records (editors change them in place; the writer rebuilds from them) ----
-    ModelAnimationData model_animation_data; // not decoded; stays at its template, ignored on write
+    // The count and offsets of section 3 as read (offsets only where the section holds them); shown
+    // only: the writer copies section 3 byte for byte.
+    ModelAnimationData model_animation_data;
     // nb_anim_seq and seq_anim_offset as read; seq_animation_data: the entries {id, data} in storage
     // order (ascending offset, empty sequences where they were met). The writer sets each entry's
     // offset. The ids must stay exactly 0 .. n-1, each once.
@@ -141,6 +144,7 @@ private:
     void decode_or_unload(Step&& step);
     void decode_header();
     void split_sections();
+    void analyse_model_animation_section();
     void analyse_sequence_section();
     void analyse_info_stat_section(const GameData& game_data);
     void analyse_battle_script(const GameData& game_data);

@@ -17,6 +17,8 @@ PAIRS = ["in", "e ", "ne", "to", "re", "HP", "l ", "ll", "GF", "nt", "il", "o ",
 
 PER_LINE = 16
 
+APOSTROPHE_BYTE = 0x43
+
 
 def glyph_entries():
     rows = read_tsv("text_encoding.tsv")
@@ -42,6 +44,11 @@ def glyph_entries():
         # them as {xHH} escapes, which encode back to the same byte.
     entries[0x01] = "{NewPage}"
     entries[0x02] = "\\n"
+    # The sheet draws 0x43 as a typographic apostrophe, but it is the only apostrophe the font has and
+    # modders type the ASCII one; the codec accepts the typographic forms as aliases when encoding.
+    if entries[APOSTROPHE_BYTE] not in ("\u2019", "'"):
+        sys.exit("byte %02X: expected the apostrophe, got %r" % (APOSTROPHE_BYTE, entries[APOSTROPHE_BYTE]))
+    entries[APOSTROPHE_BYTE] = "'"
     pairs_in_table = [entries[b][1:-1] for b in range(0xE8, 0x100)]
     if pairs_in_table != PAIRS:
         sys.exit("packed pairs in the sheet differ from the compressor's pair order: %r" % pairs_in_table)
@@ -146,6 +153,10 @@ NOTE = [
     "insertion; an older source calls it a spell name. GF reading kept.",
     "Locations position 7 (0x0E 0x27) is the word 'Fisherman's Horizon' in the English game; the "
     "placeholder name is Horizon.",
+    "Byte 0x43 is the apostrophe. Its glyph is drawn like a typographic apostrophe (U+2019), one source "
+    "lineage maps it to ASCII ' and the other to a double quote (wrong: it is a single mark). The table "
+    "gives ASCII ' so that typed text encodes; the encoder also takes U+2019, and U+2018 where the table "
+    "has no glyph of its own for it, as 0x43.",
 ]
 
 

@@ -241,8 +241,41 @@ private slots:
         editor->change_expert(0);
         editor->apply_color(QStringLiteral("#ff0000"));
         QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        // Kept for the session: another section, a save and a reload show it too.
         editor->change_section(1);
-        QVERIFY(!editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        editor->save_file();
+        QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        QTest::mouseClick(editor->button(QStringLiteral("reload")), Qt::LeftButton);
+        QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
+        editor->change_expert(3);
+        QVERIFY(editor->code_widget()->text_edit()->toHtml().contains(QStringLiteral("#ff0000")));
+    }
+
+    // The slot is the error boundary: a failing action shows the box, the buttons stay usable and
+    // the model is the one before the action.
+    void failing_action_shows_the_error_and_keeps_the_model()
+    {
+        auto editor = open_editor();
+        const QList<int> before = row_ops(*editor);
+        write_file(m_path, QByteArray("no monster <here>"));
+        MessageCatcher catcher;
+        QTest::mouseClick(editor->button(QStringLiteral("reload")), Qt::LeftButton);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("BraskAI - Error"));
+        QCOMPARE(catcher.messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(row_ops(*editor), before);
+        QCOMPARE(editor->file_loaded(), m_path);
+        for (QPushButton* button : editor->findChildren<QPushButton*>())
+            QVERIFY(button->isEnabled());
+
+        // Whatever an action throws stays at its slot, shown as written.
+        QVERIFY(!BraskMessage::run(editor.get(), QStringLiteral("BraskAI - Error"), QStringLiteral("Cannot <act>"),
+                                   [] { throw std::runtime_error("a < b"); }));
+        QCOMPARE(catcher.messages.size(), 2);
+        QCOMPARE(catcher.messages[1].text, QStringLiteral("Cannot &lt;act&gt;:<br/>a &lt; b"));
+        QVERIFY(BraskMessage::run(editor.get(), QStringLiteral("BraskAI - Error"), QStringLiteral("Fine"), [] {}));
+        QCOMPARE(catcher.messages.size(), 2);
     }
 
     void markdown_export_then_import()

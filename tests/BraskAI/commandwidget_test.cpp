@@ -30,6 +30,8 @@ GameData& game_data()
 constexpr int OP_TARGET = 4;       // one target_basic byte
 constexpr int OP_LOCAL_VAR = 14;   // local_var, local_var_param
 constexpr int OP_TARGET_STATUS = 38; // four bytes
+constexpr int OP_AUTO_STATUS = 39;   // status_ai, bool
+constexpr int OP_GIVE_ITEM = 56; // giveItem: one item byte
 
 } // namespace
 
@@ -156,6 +158,26 @@ private slots:
         choice->setCurrentIndex(choice->findText(wanted.data));
         QCOMPARE(command.get_op_code()[1], wanted.id);
         QCOMPARE(command.get_op_code()[0], 3);
+    }
+
+    // A value the list lacks (as real files hold) shows as such and stays selectable; an edit of
+    // another byte keeps it.
+    void unknown_values_stay_as_they_are()
+    {
+        CommandAnalyser command(OP_GIVE_ITEM, {250}, game_data());
+        CommandWidget row(&command, 0);
+        auto* combo = qobject_cast<QComboBox*>(row.param_widgets()[0]);
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QStringLiteral("UNKNOWN ITEM 250"));
+        QCOMPARE(combo->count(), command.table().items.count() + 1);
+        combo->setCurrentIndex(1);
+        QCOMPARE(command.get_op_code(), QList<int>({1}));
+
+        CommandAnalyser status(OP_AUTO_STATUS, {200, 7}, game_data());
+        CommandWidget status_row(&status, 0);
+        QCOMPARE(qobject_cast<QComboBox*>(status_row.param_widgets()[1])->currentText(), QStringLiteral("7"));
+        qobject_cast<QComboBox*>(status_row.param_widgets()[0])->setCurrentIndex(0);
+        QCOMPARE(status.get_op_code()[1], 7);
     }
 
     void drop_down_lists_fit_their_widest_item()

@@ -189,8 +189,14 @@ void BraskXlsxWidgetTest::failed_run_shows_no_success()
     w.xlsx_answer = m_files.filePath(QStringLiteral("failed.xlsx"));
     w.select_dat_files();
     w.select_xlsx_file();
-    QVERIFY_THROWS_EXCEPTION(FileNotFoundError, w.launch());
+    const QString selected_workbook = w.xlsx_file();
+    w.launch(); // nothing escapes the slot
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY2(w.errors.first().startsWith(QLatin1String("The run stopped: FileNotFoundError: ")), qPrintable(w.errors.first()));
+    QVERIFY(w.errors.first().contains(QLatin1String("c0m099.dat")));
     QCOMPARE(w.successes, 0);
+    QCOMPARE(w.xlsx_file(), selected_workbook);
+    QCOMPARE(w.dat_files().size(), 2);
     QVERIFY(!QFile::exists(w.xlsx_answer));
     for (QPushButton* button : w.findChildren<QPushButton*>())
         QVERIFY(button->isEnabled());

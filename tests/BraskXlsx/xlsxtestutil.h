@@ -41,6 +41,7 @@ inline testsupport::MonsterFixture monster(const QString& name, int seed = 0)
         f.record.renzokuken[i] = static_cast<uint16_t>(seed + i);
     f.record.stats[0] = {static_cast<uint8_t>(seed), 2, 3, 4};
     f.record.card = {static_cast<uint8_t>(seed % 100), 2, 3};
+    f.model_animation = QByteArray::fromHex("0300000010000000200000003000000000"); // three animations
     f.battle_texts = {encode(QStringLiteral("Hello {Squall}")), encode(QStringLiteral("Second text")),
                       encode(QStringLiteral("Third"))};
     return f;

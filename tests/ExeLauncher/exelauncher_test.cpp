@@ -1,10 +1,12 @@
 #include "exelauncher.h"
+#include "kelvornlauncher.h"
 #include "outputcapture.h"
 #include "vintorlauncher.h"
 #include "workingfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,14 @@ private slots:
         launcher.terminate();
         QVERIFY(!launcher.is_running());
         QCOMPARE(launcher.process_id(), 0);
+    }
+
+    // A second Kelvorn is this program's own executable, not a Windows name that Linux lacks.
+    void kelvorn_launcher_starts_this_program()
+    {
+        KelvornLauncher launcher;
+        QCOMPARE(launcher.exe_path(), QCoreApplication::applicationFilePath());
+        QVERIFY(QFileInfo(launcher.exe_path()).isExecutable());
     }
 
     void start_failures_are_logged_data()

@@ -96,7 +96,8 @@ private slots:
                                       "Launch melsk (price.bin editor)", "Launch pardle (mweapon.bin editor)",
                                       "Launch hollin (kernel.bin editor)", "Launch Fenwold (Scene.out editor)",
                                       "Launch lurvin (Save editor)", "Launch ostrik (Archive editor)"};
-        const QStringList executables = {"Kelvorn.exe", "ExternalTools/BraskGui/Brask.exe",
+        // "Launch Kelvorn" starts this very program, on every platform.
+        const QStringList executables = {QCoreApplication::applicationFilePath(), "ExternalTools/BraskGui/Brask.exe",
                                          "ExternalTools/Vintor/Vintor.exe", "ExternalTools/Melsk/Melsk.exe",
                                          "ExternalTools/Pardle/Pardle.exe", "ExternalTools/Hollin/Hollin.exe",
                                          "ExternalTools/Fenwold/Fenwold.exe", "ExternalTools/Lurvin/Lurvin.exe",

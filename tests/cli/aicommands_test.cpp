@@ -69,6 +69,30 @@ private slots:
         QCOMPARE(read_file(out).toHex(), m_bytes.toHex());
     }
 
+    // Values the lists lack, as real files hold them (item 250, card 200, magic 250, an escape flag
+    // of 7, status 250, an element past the list): shown by number, compiled back to the same bytes.
+    void values_outside_the_lists_round_trip()
+    {
+        GameData game_data(QStringLiteral("Quillane"));
+        testsupport::MonsterFixture fixture =
+            testsupport::MonsterFixture::sample(game_data.translate_str_to_hex(QStringLiteral("Odd")));
+        fixture.ai_blocks[3] = testsupport::padded_block(hex("38fa 37c8 03fa 1707 27fa03 2d0a2003"));
+        const QString odd = path(QStringLiteral("c0m013.dat"));
+        QVERIFY(write_file(odd, fixture.build()));
+        const CliResult rendered = run_cli({"ai", "render", odd, "3"});
+        QCOMPARE(rendered.status, 0);
+        QVERIFY2(rendered.out.contains(QStringLiteral("giveItem: Give item [UNKNOWN ITEM 250]")), qPrintable(rendered.out));
+        QVERIFY(rendered.out.contains(QStringLiteral("[UNKNOWN CARD 200]")));
+        QVERIFY(rendered.out.contains(QStringLiteral("[7]")));
+        QVERIFY(rendered.err.contains(QStringLiteral("Unknown item value 250, shown as UNKNOWN ITEM 250")));
+        const QString code = path(QStringLiteral("odd.txt"));
+        QVERIFY(write_file(code, rendered.out.toUtf8()));
+        const QString out = path(QStringLiteral("odd_compiled.dat"));
+        const CliResult compiled = run_cli({"ai", "compile", odd, "3", code, out});
+        QVERIFY2(compiled.status == 0, qPrintable(compiled.err));
+        QCOMPARE(read_file(out).toHex(), fixture.build().toHex());
+    }
+
     void render_shows_else_if_chains()
     {
         const CliResult rendered = run_cli({"ai", "render", m_sample, "1"});

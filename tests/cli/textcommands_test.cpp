@@ -41,6 +41,13 @@ private slots:
         QCOMPARE(result.out, QStringLiteral("0\n1\n"));
     }
 
+    void apostrophe_encodes()
+    {
+        const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("It's")});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QStringLiteral("4d724371\n"));
+    }
+
     void unencodable_character_fails()
     {
         const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("a\u4e2d")});

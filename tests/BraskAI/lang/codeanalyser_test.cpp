@@ -30,6 +30,9 @@ private slots:
     void render_shows_blocks();
     void render_then_compile_gives_back_the_bytes_data();
     void render_then_compile_gives_back_the_bytes();
+    void every_parameter_value_round_trips();
+    void if_values_outside_the_lists_round_trip_data();
+    void if_values_outside_the_lists_round_trip();
     void random_sections_round_trip();
     void malformed_text_ends_in_a_result_or_an_error();
 
@@ -245,7 +248,9 @@ void CodeAnalyserTest::errors_data()
     QTest::newRow("else head with a value") << QString("jump: ELSE [3]\n{\n}") << "LineError"
                                             << "An else head takes no value: <b>jump: ELSE [3]</b>";
     QTest::newRow("unknown comparator") << lines({"if: [2] [2] [=<] [0]", "{", "}"}) << "ComparatorError"
-                                        << "Unexpected comparator: =<";
+                                        << "Unexpected comparator: =&lt;";
+    QTest::newRow("markup in a line without block") << lines({IF_HEAD, "a <i> b: [1]"}) << "BracketError"
+                                                    << "Not a bracket following if: <b>a &lt;i&gt; b: [1]</b>";
     QTest::newRow("element value above 900") << QString("elemDmgMod: [%1] [901]")
                                              << "LineError"
                                              << "Element value <b>901</b> out of range: it must be between -64635 and 900";
@@ -351,6 +356,63 @@ void CodeAnalyserTest::render_then_compile_gives_back_the_bytes()
     QString rendered;
     QCOMPARE(round_trip(bytes, &rendered).toHex(' '), bytes.toHex(' '));
     QCOMPARE(rendered.count("elseif:"), else_ifs);
+    QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+}
+
+// Real files hold values the lists lack: every byte value of every parameter of every simple op code
+// renders to text that compiles back to it, with nothing recorded as an error.
+void CodeAnalyserTest::every_parameter_value_round_trips()
+{
+    for (const AIOpEntry& entry : m_table->op_entries()) {
+        if (entry.is_complex() || entry.size == 0 || entry.op_code == 255)
+            continue;
+        for (int position = 0; position < entry.size; ++position) {
+            QByteArray bytes;
+            for (int value = 0; value < 256; ++value) {
+                QByteArray command(1 + entry.size, '\0');
+                command[0] = char(entry.op_code);
+                command[1 + position] = char(value);
+                bytes += command;
+            }
+            const QByteArray back = round_trip(bytes);
+            for (int value = 0; value < 256 && back != bytes; ++value) {
+                const qsizetype at = value * (1 + entry.size);
+                QVERIFY2(back.mid(at, 1 + entry.size) == bytes.mid(at, 1 + entry.size),
+                         qPrintable(QStringLiteral("op %1 (%2), byte %3 = %4 compiles to %5")
+                                        .arg(entry.op_code)
+                                        .arg(entry.func_name)
+                                        .arg(position)
+                                        .arg(value)
+                                        .arg(QString::fromLatin1(back.mid(at, 1 + entry.size).toHex(' ')))));
+            }
+            QCOMPARE(back.size(), bytes.size());
+            QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+        }
+    }
+}
+
+void CodeAnalyserTest::if_values_outside_the_lists_round_trip_data()
+{
+    // Subject, left byte, comparator, right value: values that name nothing in the if vocabularies.
+    QTest::addColumn<QByteArray>("bytes");
+    auto if_command = [](int subject, int left, int comparator, int right) {
+        QByteArray out = QByteArray::fromHex("02");
+        for (int b : {subject, left, comparator, right & 0xFF, right >> 8, 3, 0})
+            out.append(char(b));
+        return out + jump_bytes(0);
+    };
+    QTest::newRow("comparator past the list") << if_command(2, 2, 9, 0);
+    QTest::newRow("last attack type past the list") << if_command(10, 0, 0, 9);
+    QTest::newRow("last attack aspect without a name") << if_command(10, 7, 0, 300);
+    QTest::newRow("command type without a name") << if_command(10, 3, 0, 300);
+    QTest::newRow("G-force past the list") << if_command(10, 4, 0, 250);
+    QTest::newRow("magic type past the list") << if_command(10, 5, 0, 12);
+}
+
+void CodeAnalyserTest::if_values_outside_the_lists_round_trip()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(round_trip(bytes).toHex(' '), bytes.toHex(' '));
     QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
 }
 

@@ -114,13 +114,11 @@ void BraskXlsxManagerTest::failed_or_cancelled_export_writes_nothing()
     QDir dir(m_dir.filePath(QStringLiteral("failed")));
     dir.mkpath(QStringLiteral("."));
     write_file(dir, QStringLiteral("c0m011.dat"), monster(QStringLiteral("Fungar"), 11).build());
-    testsupport::MonsterFixture bad = monster(QStringLiteral("Gayla"), 12);
-    bad.record.card = {250, 0, 0}; // no such card
-    write_file(dir, QStringLiteral("c0m012.dat"), bad.build());
+    write_file(dir, QStringLiteral("c0m012.dat"), QByteArray("not a monster file"));
     write_file(dir, QStringLiteral("kept.xlsx"), QByteArray("previous"));
 
     manager().create_file(dir.filePath(QStringLiteral("kept.xlsx")));
-    QVERIFY_THROWS_EXCEPTION(IndexError, manager().dat_to_xlsx(paths(dir, {"c0m011.dat", "c0m012.dat"})));
+    QVERIFY_THROWS_EXCEPTION(GarbageFileError, manager().dat_to_xlsx(paths(dir, {"c0m011.dat", "c0m012.dat"})));
     QCOMPARE(read_file(dir.filePath(QStringLiteral("kept.xlsx"))), QByteArray("previous"));
 
     manager().create_file(dir.filePath(QStringLiteral("kept.xlsx")));

@@ -47,11 +47,13 @@ private slots:
     void initTestCase();
     void export_writes_the_layout();
     void export_writes_formulas_validations_and_chart();
+    void stored_results_are_the_spreadsheet_values();
     void export_writes_the_ai_block();
     void sheet_names_data();
     void sheet_names();
     void skipped_indices_and_duplicate_names();
-    void unknown_reference_stops_the_export();
+    void unknown_references_round_trip_data();
+    void unknown_references_round_trip();
     void export_import_gives_back_the_bytes();
     void battle_texts_past_the_sheet_stay_in_the_file();
     void libreoffice_saved_workbook_imports_to_the_same_values();
@@ -104,7 +106,7 @@ void XlsxManagerTest::export_writes_the_layout()
         {"AC1", "Low Level"}, {"AF1", "Medium Level"}, {"AI1", "High Level"}, {"AC2", "Type"}, {"AD2", "Ability"},
         {"AE2", "Animation"}, {"AK2", "Animation"}, {"R16", "Card data"}, {"R20", "Devour"}, {"Z42", "Renzokuken"},
         {"E34", "Level"}, {"A40", "Legends"}, {"A44", "File data"},
-        {"A2", "Name"}, {"B2", "Gayla"}, {"A3", "Monster LVL"}, {"B3", "10"}, {"A4", "Nb animation"}, {"B4", "0"},
+        {"A2", "Name"}, {"B2", "Gayla"}, {"A3", "Monster LVL"}, {"B3", "10"}, {"A4", "Nb animation"}, {"B4", "3"},
         {"A5", "Combat text 0"}, {"B5", "Hello {Squall}"}, {"A7", "Combat text 2"}, {"B7", "Third"},
         {"D2", "HP"}, {"D8", "EVA"}, {"E2", "12"}, {"F2", "2"}, {"H2", "4"}, {"E3", "11"},
         {"O2", "Fire"}, {"P2", "900"}, {"O3", "Ice"}, {"P3", "-100"}, {"P4", "-1650"}, {"O9", "Holy"},
@@ -223,6 +225,33 @@ void XlsxManagerTest::export_writes_formulas_validations_and_chart()
     QVERIFY(drawing.contains(QLatin1String("<xdr:from><xdr:col>13</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>33</xdr:row>")));
     // 500 pixels high: 25 rows of the default 20 pixels.
     QVERIFY(drawing.contains(QLatin1String("<xdr:row>58</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>")));
+}
+
+void XlsxManagerTest::stored_results_are_the_spreadsheet_values()
+{
+    // HP a=15 at level 42 is 1952.9999999999998 in binary, 1953 in a spreadsheet; a stat byte of 0
+    // makes the STR and VIT divisions fail.
+    testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"), 12);
+    fixture.record.stats[0] = {15, 0, 0, 0};
+    fixture.record.stats[1] = {1, 0, 1, 1};
+    fixture.record.stats[2] = {1, 1, 1, 0};
+    const QString path = export_monsters(m_files, {{QStringLiteral("c0m012.dat"), fixture}}, false,
+                                         QStringLiteral("results.xlsx"));
+    const QString sheet_xml = QString::fromUtf8(zip_part(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    auto cell = [&](const QString& name) {
+        const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*?( t=\"[a-z]+\")?><f>[^<]*</f><v>([^<]*)</v>").arg(name));
+        const auto match = re.match(sheet_xml);
+        return match.captured(1) + u' ' + match.captured(2);
+    };
+    QCOMPARE(cell(QStringLiteral("F76")), QStringLiteral(" 19.53"));
+    QCOMPARE(cell(QStringLiteral("I2")), QStringLiteral(" 225"));
+    for (const char* failing : {"J3", "M3", "G35", "L4", "M4", "H134"})
+        QCOMPARE(cell(QString::fromLatin1(failing)), QStringLiteral(" t=\"e\" #DIV/0!"));
+    QCOMPARE(cell(QStringLiteral("K3")), QStringLiteral(" 0"));
+
+    XlsxReader reader;
+    reader.open(path);
+    QVERIFY(reader.sheet(0).cell(QStringLiteral("J3")).is_error());
 }
 
 void XlsxManagerTest::export_writes_the_ai_block()
@@ -358,31 +387,62 @@ void XlsxManagerTest::skipped_indices_and_duplicate_names()
     QCOMPARE(exporter.sheet_names(), QStringList{}); // forgotten once closed
 }
 
-void XlsxManagerTest::unknown_reference_stops_the_export()
+void XlsxManagerTest::unknown_references_round_trip_data()
 {
-    QDir dir(m_dir.filePath(QStringLiteral("unknown")));
-    dir.mkpath(QStringLiteral("."));
-    const QString target = dir.filePath(QStringLiteral("kept.xlsx"));
-    write_file(dir, QStringLiteral("kept.xlsx"), QByteArray("previous workbook"));
-    testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"));
-    fixture.record.draws[0][1].id = 200; // no such magic
-    MonsterAnalyser model(store());
-    model.load_file_data(write_file(dir, QStringLiteral("c0m012.dat"), fixture.build()), store());
-    model.analyse_loaded_data(store());
+    // Every stored id that names a reference entry, set to values the lists lack (0xFF is "none" in
+    // real files), alone and all together.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    for (const char* field : {"card", "devour", "draw", "mug", "drop", "ability type", "magic ability",
+                              "item ability", "custom ability", "renzokuken", "everything"})
+        for (int value : {0x00, 0xFF})
+            QTest::addRow("%s %02x", field, value) << QString::fromLatin1(field) << value;
+    QTest::newRow("renzokuken ffff") << "renzokuken" << 0xFFFF;
+    QTest::newRow("magic ability ffff") << "magic ability" << 0xFFFF;
+    QTest::newRow("custom ability ffff") << "custom ability" << 0xFFFF;
+    QTest::newRow("ability type 200") << "ability type" << 200;
+}
 
-    DatToXlsx exporter;
-    exporter.create_file(target);
-    try {
-        exporter.export_to_xlsx(model, QStringLiteral("c0m012.dat"), store());
-        QFAIL("the export went through");
-    } catch (const IndexError& error) {
-        QVERIFY2(error.message().startsWith(QLatin1String("Unknown error on file c0m012.dat for monster name Gayla: ")),
-                 qPrintable(error.message()));
-        QVERIFY(error.message().contains(QLatin1String("200")));
+void XlsxManagerTest::unknown_references_round_trip()
+{
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    QDir dir(m_dir.filePath(QStringLiteral("unknown ") + QTest::currentDataTag()));
+    dir.mkpath(QStringLiteral("."));
+    testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"), 12);
+    auto& record = fixture.record;
+    const bool all = field == QLatin1String("everything");
+    const auto byte = static_cast<uint8_t>(value);
+    if (all || field == QLatin1String("card"))
+        record.card = {byte, byte, byte};
+    if (all || field == QLatin1String("devour"))
+        record.devour = {byte, byte, byte};
+    const QStringList kinds{QStringLiteral("draw"), QStringLiteral("mug"), QStringLiteral("drop")};
+    for (int list = 0; list < 9; ++list)
+        if (all || field == kinds[list / 3])
+            for (auto& pair : record.draws[list])
+                pair.id = byte;
+    const std::pair<const char*, int> abilities[] = {{"magic ability", 2}, {"item ability", 4}, {"custom ability", 8}};
+    for (auto& level : record.abilities) {
+        for (auto& ability : level) {
+            if (all || field == QLatin1String("ability type"))
+                ability.type = byte;
+            for (const auto& [name, type] : abilities)
+                if (field == QLatin1String(name))
+                    ability = {static_cast<uint8_t>(type), 1, static_cast<uint16_t>(value)};
+            if (all)
+                ability.id = static_cast<uint16_t>(value);
+        }
     }
-    exporter.discard();
-    QCOMPARE(read_file(target), QByteArray("previous workbook"));
-    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2);
+    if (all || field == QLatin1String("renzokuken"))
+        record.renzokuken.fill(static_cast<uint16_t>(value));
+
+    const QString path = export_monsters(dir, {{QStringLiteral("c0m012.dat"), fixture}}, true);
+    XlsxToDat importer;
+    importer.load_file(path);
+    auto model = importer.import_from_xlsx(importer.workbook().sheet(0), store(), dir.path());
+    QVERIFY(model);
+    QCOMPARE(model->build_file_bytes(store()).toHex(), fixture.build().toHex());
 }
 
 void XlsxManagerTest::export_import_gives_back_the_bytes()
@@ -449,6 +509,7 @@ void XlsxManagerTest::libreoffice_saved_workbook_imports_to_the_same_values()
     // KELVORN_XLSX_FIXTURE_DIR to a folder to write the monster file and a fresh export there.
     testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"), 12);
     fixture.ai_blocks[0] = testsupport::padded_block(testsupport::hex("02 02 03 00 01 00 04 00  05 01  23 02 00  05 02"));
+    fixture.model_animation.clear(); // the saved workbook shows no animation count
     const QString out = qEnvironmentVariable("KELVORN_XLSX_FIXTURE_DIR");
     if (!out.isEmpty()) {
         export_monsters(QDir(out), {{QStringLiteral("c0m012.dat"), fixture}}, true, QStringLiteral("exported.xlsx"));

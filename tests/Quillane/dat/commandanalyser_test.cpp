@@ -208,7 +208,7 @@ private slots:
     void table_follows_reloaded_data();
     void shared_context_decodes_like_single_commands_data();
     void shared_context_decodes_like_single_commands();
-    void shared_context_fails_every_command_on_an_unnamed_ability();
+    void shared_context_names_an_unknown_ability_by_number();
 
 private:
     CommandAnalyser make(int op, const Bytes& bytes, CurrentIfType context = CurrentIfType::NONE) const
@@ -515,18 +515,20 @@ void CommandAnalyserTest::unknown_values_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("choices"); // -1: the full list plus the unknown value as the last choice
 
-    QTest::newRow("magic") << 3 << Bytes{250} << "UNKNOWN MAGIC" << -1;
-    QTest::newRow("item") << 56 << Bytes{250} << "UNKNOWN ITEM" << 0;
-    QTest::newRow("gforce") << 49 << Bytes{16} << "UNKNOWN GFORCE" << 0;
-    QTest::newRow("card") << 55 << Bytes{200} << "UNKNOWN CARD" << 0;
-    QTest::newRow("status above the last id") << 39 << Bytes{250, 0} << "UNKNOWN STATUS AI" << 0;
-    QTest::newRow("status gap below the last id") << 39 << Bytes{100, 0} << "100" << 84;
-    QTest::newRow("slot id enable") << 52 << Bytes{9} << "UNKNOWN SLOT ID ENABLE" << -1;
-    QTest::newRow("assign slot id") << 59 << Bytes{1, 9} << "UNKNOWN ASSIGN SLOT ID" << -1;
-    QTest::newRow("scene out slot id") << 31 << Bytes{9} << "UNKNOWN SCENE OUT SLOT ID" << -1;
-    QTest::newRow("target") << 4 << Bytes{230} << "UNKNOWN TARGET" << 178;
-    QTest::newRow("battle text") << 1 << Bytes{3} << "UNKNOWN BATTLE TEXT" << 0;
-    QTest::newRow("element") << 45 << Bytes{8, 0, 0} << "UNKNOWN ELEMENT TYPE" << 8;
+    // Shown with their number, which compiles back to the same byte, and offered as a choice.
+    QTest::newRow("magic") << 3 << Bytes{250} << "UNKNOWN MAGIC 250" << -1;
+    QTest::newRow("item") << 56 << Bytes{250} << "UNKNOWN ITEM 250" << -1;
+    QTest::newRow("gforce") << 49 << Bytes{16} << "UNKNOWN GFORCE 16" << -1;
+    QTest::newRow("card") << 55 << Bytes{200} << "UNKNOWN CARD 200" << -1;
+    QTest::newRow("status above the last id") << 39 << Bytes{250, 0} << "UNKNOWN STATUS AI 250" << -1;
+    QTest::newRow("status gap below the last id") << 39 << Bytes{100, 0} << "UNKNOWN STATUS AI 100" << -1;
+    QTest::newRow("slot id enable") << 52 << Bytes{9} << "UNKNOWN SLOT ID ENABLE 9" << -1;
+    QTest::newRow("assign slot id") << 59 << Bytes{1, 9} << "UNKNOWN ASSIGN SLOT ID 9" << -1;
+    QTest::newRow("scene out slot id") << 31 << Bytes{9} << "UNKNOWN SCENE OUT SLOT ID 9" << -1;
+    QTest::newRow("target") << 4 << Bytes{230} << "UNKNOWN TARGET 230" << -1;
+    QTest::newRow("battle text") << 1 << Bytes{3} << "UNKNOWN BATTLE TEXT 3" << 0;
+    QTest::newRow("element") << 45 << Bytes{8, 0, 0} << "UNKNOWN ELEMENT TYPE 8" << 8;
+    QTest::newRow("bool other than 0 and 1") << 23 << Bytes{7} << "7" << -1;
 }
 
 void CommandAnalyserTest::unknown_values()
@@ -614,9 +616,10 @@ void CommandAnalyserTest::ability_lines()
     QCOMPARE(bare->get_text(false), QStringLiteral("Use ability line 0 (Low - None | Med - None | High - None )"));
     QVERIFY(empty_log.contains("No ability low found\nNo ability med found\nNo ability high found"));
 
-    // An ability slot beyond its reference list cannot be named.
+    // An ability slot beyond its reference list is named by its number.
     lists.abilities_med[0] = AbilityEntry{4, 0, 900};
-    QCOMPARE(error_of([&] { live.set_op_code({0}); }), QStringLiteral("IndexError"));
+    live.set_op_code({0});
+    QVERIFY2(live.get_text(false).contains("Med - UNKNOWN ITEM 900 |"), qPrintable(live.get_text(false)));
 }
 
 void CommandAnalyserTest::unknown_op_code_and_set_op_id()
@@ -639,8 +642,9 @@ void CommandAnalyserTest::unknown_op_code_and_set_op_id()
 
     // A command whose block ended before its parameters cannot be shown.
     QCOMPARE(error_of([&] { make(40, {2}); }), QStringLiteral("IndexError"));
-    QCOMPARE(error_of([&] { make(38, {200, 9, 3, 0}); }), QStringLiteral("IndexError")); // comparator 9
-    QCOMPARE(error_of([&] { make(40, {9, 1}); }), QStringLiteral("IndexError"));         // aptitude 9
+    // Values the lists lack are shown by number.
+    QCOMPARE(make(38, {200, 9, 3, 0}).get_text_param().value(1), QStringLiteral("UNKNOWN OPERATOR 9"));
+    QCOMPARE(make(40, {9, 1}).get_text_param().value(0), QStringLiteral("UNKNOWN APTITUDE 9"));
 }
 
 void CommandAnalyserTest::jump_and_element_bytes()
@@ -679,6 +683,13 @@ void CommandAnalyserTest::parameter_texts_data()
     QTest::newRow("local var param text") << 14 << QStringList{"varA", "LAST ATTACKER"} << Bytes{220, 203} << "";
     QTest::newRow("variable without a name") << 15 << QStringList{"var5", "1"} << Bytes{5, 1} << "";
     QTest::newRow("magic by number") << 3 << QStringList{"3"} << Bytes{3} << "";
+    // Numbers the lists lack, bare or in the form they are shown in, and a bool shown as a number.
+    QTest::newRow("magic number not in the list") << 3 << QStringList{"200"} << Bytes{200} << "";
+    QTest::newRow("unknown item form") << 56 << QStringList{"UNKNOWN ITEM 250"} << Bytes{250} << "";
+    QTest::newRow("unknown target form") << 4 << QStringList{"UNKNOWN TARGET 230"} << Bytes{230} << "";
+    QTest::newRow("scene out slot by number") << 31 << QStringList{"9"} << Bytes{9} << "";
+    QTest::newRow("battle text past the texts") << 1 << QStringList{"UNKNOWN BATTLE TEXT 40"} << Bytes{40} << "";
+    QTest::newRow("bool as a number") << 23 << QStringList{"7"} << Bytes{7} << "";
     QTest::newRow("target by number") << 4 << QStringList{"203"} << Bytes{203} << "";
     QTest::newRow("slot id enable by number") << 52 << QStringList{"6"} << Bytes{6} << "";
     QTest::newRow("jump bytes kept") << 35 << QStringList{"244", "255"} << Bytes{0xF4, 0xFF} << "";
@@ -718,7 +729,6 @@ void CommandAnalyserTest::parameter_errors_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("magic") << 3 << QStringList{"Firaz"} << "ParamMagicIdError";
-    QTest::newRow("magic number not in list") << 3 << QStringList{"200"} << "ParamMagicIdError";
     QTest::newRow("element") << 45 << QStringList{"Wood", "0", "0"} << "ParamMagicTypeError";
     QTest::newRow("item") << 56 << QStringList{"Potion++"} << "ParamItemError";
     QTest::newRow("gforce") << 49 << QStringList{"Odin"} << "ParamGfError";
@@ -726,9 +736,11 @@ void CommandAnalyserTest::parameter_errors_data()
     QTest::newRow("special action") << 30 << QStringList{"Blizzard Storm"} << "ParamSpecialActionError";
     QTest::newRow("status") << 39 << QStringList{"Sleepy", "True"} << "ParamStatusAIError";
     QTest::newRow("slot id enable") << 52 << QStringList{"SLOT 9"} << "ParamSlotIdEnableError";
-    QTest::newRow("assign slot id") << 59 << QStringList{"ENCOUNTER SLOT 1", "9"} << "ParamAssignSlotIdError";
-    QTest::newRow("scene out slot by number") << 31 << QStringList{"3"} << "ParamSceneOutSlotIdError";
-    QTest::newRow("local var param") << 14 << QStringList{"varA", "300"} << "ParamLocalVarParamError";
+    QTest::newRow("assign slot id") << 59 << QStringList{"ENCOUNTER SLOT 1", "SLOT NINE"} << "ParamAssignSlotIdError";
+    QTest::newRow("scene out slot") << 31 << QStringList{"NOWHERE"} << "ParamSceneOutSlotIdError";
+    QTest::newRow("local var param") << 14 << QStringList{"varA", "lots"} << "ParamLocalVarParamError";
+    QTest::newRow("local var param beyond a byte") << 14 << QStringList{"varA", "300"} << "ParamConversionError";
+    QTest::newRow("unknown form of another type") << 56 << QStringList{"Potion 250"} << "ParamItemError";
     QTest::newRow("comparator") << 38 << QStringList{"ALLY TEAM", "=<", "Poison", "0"} << "ComparatorError";
     QTest::newRow("target basic") << 4 << QStringList{"NOBODY"} << "ParamTargetBasicError";
     QTest::newRow("target generic") << 38 << QStringList{"SELF", "==", "Poison", "0"} << "ParamTargetGenericError";
@@ -741,7 +753,7 @@ void CommandAnalyserTest::parameter_errors_data()
     QTest::newRow("monster ability") << 7 << QStringList{"Ray Bomb"} << "ParamConversionError";
     QTest::newRow("aptitude") << 40 << QStringList{"Luck", "10"} << "ParamConversionError";
     QTest::newRow("variable") << 15 << QStringList{"varZ", "1"} << "ParamConversionError";
-    QTest::newRow("battle text beyond the texts") << 1 << QStringList{"3"} << "ParamConversionError";
+    QTest::newRow("battle text by name") << 1 << QStringList{"third"} << "ParamConversionError";
     QTest::newRow("ability line") << 12 << QStringList{"first"} << "ParamConversionError";
     QTest::newRow("missing texts") << 40 << QStringList{"Magic"} << "ValueError";
 }
@@ -1036,13 +1048,13 @@ void CommandAnalyserTest::shared_context_decodes_like_single_commands()
     QVERIFY(alone.join('\n').contains(with_monster ? "Low - Fire | Med - Phoenix Down" : "Low - None | Med - None"));
 }
 
-void CommandAnalyserTest::shared_context_fails_every_command_on_an_unnamed_ability()
+void CommandAnalyserTest::shared_context_names_an_unknown_ability_by_number()
 {
     MonsterAbilityLists lists = sample_abilities();
     lists.abilities_med[0] = AbilityEntry{4, 0, 900};
     CommandDecodingContext context(*m_data, {}, [&lists] { return lists; });
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(error_of([&] { CommandAnalyser(12, {0}, context); }), QStringLiteral("IndexError"));
+        QVERIFY(CommandAnalyser(12, {0}, context).get_text(false).contains("Med - UNKNOWN ITEM 900 |"));
     // Other commands of the block are unaffected.
     QCOMPARE(CommandAnalyser(3, {1}, context).get_text(false), QStringLiteral("Prepare magic Fire"));
 }

@@ -57,7 +57,7 @@ void DatErrorsTest::message_and_title_data()
     row("ParamMagicTypeError", [] { return new ParamMagicTypeError("x"); }, "Unexpected magic type: x");
     row("ParamStatusAIError", [] { return new ParamStatusAIError("x"); }, "Unexpected status ai: x");
     row("ParamItemError", [] { return new ParamItemError("x"); }, "Unexpected item: x");
-    row("ComparatorError", [] { return new ComparatorError("=<"); }, "Unexpected comparator: =<");
+    row("ComparatorError", [] { return new ComparatorError("=<"); }, "Unexpected comparator: =&lt;");
     row("ParamGfError", [] { return new ParamGfError("x"); }, "Unexpected gf: x");
     row("ParamCardError", [] { return new ParamCardError("x"); }, "Unexpected card: x");
     row("ParamSpecialActionError", [] { return new ParamSpecialActionError("x"); },
@@ -68,6 +68,14 @@ void DatErrorsTest::message_and_title_data()
     row("ParamTargetSpecificError", [] { return new ParamTargetSpecificError("x"); },
         "Unexpected target_specific: x");
     row("ParamTargetSlotError", [] { return new ParamTargetSlotError("x"); }, "Unexpected target_slot: x");
+    // The messages are rich text: what the user typed shows as written.
+    QTest::newRow("typed markup in a name") << Factory([] { return new FuncNameNotFound("a<b>&c"); })
+                                            << QString("FuncNameNotFound") << QString("Didn't find func name: <b>a&lt;b&gt;&amp;c</b>");
+    QTest::newRow("typed markup in a line") << Factory([] { return new LineUnexpectedCharaError("<", "x <i>"); })
+                                            << QString("LineUnexpectedCharaError")
+                                            << QString("Unexpected <b>&lt;</b> in line x &lt;i&gt;");
+    QTest::newRow("typed markup in a parameter") << Factory([] { return new ParamItemError("<Potion>"); })
+                                                 << QString("ParamItemError") << QString("Unexpected item: &lt;Potion&gt;");
 }
 
 void DatErrorsTest::message_and_title()
@@ -147,8 +155,8 @@ void DatErrorsTest::clear_and_display_text()
 void DatErrorsTest::other_errors()
 {
     // Outside the recorded family: they reach the caller only.
-    const ParamConversionError conversion("int", "abc");
-    QCOMPARE(conversion.message(), QString("Cannot convert <b>abc</b> to a value of type <i>int</i>"));
+    const ParamConversionError conversion("int", "a<c");
+    QCOMPARE(conversion.message(), QString("Cannot convert <b>a&lt;c</b> to a value of type <i>int</i>"));
     QCOMPARE(conversion.kind(), QString("ParamConversionError"));
     const GarbageFileError garbage("offset beyond the file");
     const IndexError& as_index = garbage;

@@ -319,6 +319,34 @@ private slots:
         QCOMPARE(monster.seq_animation_data.seq_animation_data[2].offset, 40);
     }
 
+    void model_animation_count_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QList<qint64>>("offsets");
+        QTest::newRow("three animations") << hex("03000000 10000000 20000000 30000000 aabb") << qint64(3)
+                                          << QList<qint64>{0x10, 0x20, 0x30};
+        QTest::newRow("count past the offsets") << hex("05000000 10000000") << qint64(5) << QList<qint64>{0x10};
+        QTest::newRow("empty section") << QByteArray() << qint64(0) << QList<qint64>{};
+        QTest::newRow("shorter than a count") << hex("0300") << qint64(0) << QList<qint64>{};
+    }
+
+    // Section 3 is read for its count (shown in the workbook) and copied byte for byte on write.
+    void model_animation_count()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(qint64, count);
+        QFETCH(QList<qint64>, offsets);
+        MonsterFixture fixture = sample();
+        fixture.model_animation = section;
+        MonsterAnalyser monster(gd());
+        load(monster, fixture.build());
+        QCOMPARE(monster.model_animation_data.nb_animation, count);
+        QCOMPARE(monster.model_animation_data.animation_offset, offsets);
+        monster.model_animation_data.nb_animation = 99; // what a workbook import may store
+        QCOMPARE(monster.build_file_bytes(gd()).toHex(), fixture.build().toHex());
+    }
+
     void sequences_sharing_an_offset()
     {
         MonsterFixture fixture = sample();

@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("zeros dropped") << hex("21002200") << 2 << false << QStringLiteral("01");
         QTest::newRow("first literal") << hex("0330") << 2 << true << QStringLiteral("{x03}\u2026");
         QTest::newRow("new page and line break") << hex("0102") << 2 << false << QStringLiteral("{NewPage}\\n");
+        QTest::newRow("apostrophe") << hex("4d724371") << 2 << false << QStringLiteral("It's");
         QTest::newRow("empty") << QByteArray() << 2 << false << QString();
     }
 
@@ -70,6 +71,12 @@ private slots:
         QTest::newRow("raw byte") << QStringLiteral("{xe0}") << hex("e0");
         QTest::newRow("packed pair by name") << QStringLiteral("{in}") << hex("e8");
         QTest::newRow("empty") << QString() << QByteArray();
+        // Typed and pasted apostrophes and quotation marks: the font's own marks.
+        QTest::newRow("ascii apostrophe") << QStringLiteral("It's") << hex("4d724371");
+        QTest::newRow("typographic apostrophe") << QStringLiteral("Squall\u2019s") << hex("576f735f6a6a4371");
+        QTest::newRow("opening single quote keeps its glyph") << QStringLiteral("\u2018a\u2019") << hex("405f43");
+        QTest::newRow("double quotation marks") << QStringLiteral("\u201cHi\u201d") << hex("3f4c673e");
+        QTest::newRow("ellipsis") << QStringLiteral("\u2026") << hex("30");
     }
 
     void encode()

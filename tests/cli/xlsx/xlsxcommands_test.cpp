@@ -61,6 +61,34 @@ private slots:
         QCOMPARE(read_file(fungar), monster(QStringLiteral("Fungar")).build());
     }
 
+    // Real files hold 0xFF where a monster has no card, devour, drop ...: the run goes through and
+    // gives the files back unchanged.
+    void reference_bytes_at_ff_round_trip()
+    {
+        QTemporaryDir dir;
+        MonsterFixture fixture = monster(QStringLiteral("Gayla"));
+        auto& record = fixture.record;
+        record.card = {0xFF, 0xFF, 0xFF};
+        record.devour = {0xFF, 0xFF, 0xFF};
+        for (auto& list : record.draws)
+            for (auto& pair : list)
+                pair.id = 0xFF;
+        for (auto& level : record.abilities)
+            for (auto& ability : level)
+                ability = {0xFF, 0xFF, 0xFFFF};
+        record.renzokuken.fill(0xFFFF);
+        const QString gayla = dir.filePath(QStringLiteral("c0m012.dat"));
+        const QString workbook = dir.filePath(QStringLiteral("stats.xlsx"));
+        QVERIFY(write_file(gayla, fixture.build()));
+        CliResult result = run_cli({"xlsx", "export", workbook, "--ai", gayla});
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.out.contains(QStringLiteral("Unknown id 255 in card_info, shown as 255:UNKNOWN")));
+        QVERIFY(write_file(gayla, monster(QStringLiteral("Changed")).build()));
+        result = run_cli({"xlsx", "import", workbook, gayla});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(read_file(gayla).toHex(), fixture.build().toHex());
+    }
+
     void errors()
     {
         QTemporaryDir dir;

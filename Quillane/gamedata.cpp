@@ -516,6 +516,10 @@ void GameData::build_codec_lookup()
     for (int k = 0; k < table.size() && k < 256; ++k)
         if (table[k].size() == 1 && tables->char_code[table[k][0].unicode()] < 0)
             tables->char_code[table[k][0].unicode()] = static_cast<int16_t>(k);
+    // The font's apostrophe is the right single quotation mark; the ASCII one that keyboards and
+    // spreadsheets give is accepted for it (it decodes back as the font's mark).
+    if (tables->char_code[u'\''] < 0)
+        tables->char_code[u'\''] = tables->char_code[0x2019];
 
     auto add_fixed = [&](const QString& name, const QByteArray& bytes) {
         tables->fixed.try_emplace(std::u16string(view_of(name)), bytes);

@@ -9,12 +9,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -141,6 +144,12 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
     connect(m_uncompress_button, &QPushButton::clicked, this, &PolletTranslator::uncompress);
     connect(m_info_button, &QPushButton::clicked, this, &PolletTranslator::show_info);
     connect(m_file_kind, &QComboBox::currentIndexChanged, this, &PolletTranslator::on_kind_chosen);
+    connect(m_scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &PolletTranslator::schedule_visible_rows);
+    connect(m_scroll_area->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &PolletTranslator::schedule_visible_rows);
+    connect(m_tab_holder, &QTabWidget::currentChanged, this, &PolletTranslator::schedule_visible_rows);
+    m_scroll_area->viewport()->installEventFilter(this);
     refresh_controls();
 }
 
@@ -244,6 +253,45 @@ void PolletTranslator::build_views()
         m_section_widget_list.append(section);
     }
     m_scroll_content->setUpdatesEnabled(true);
+    schedule_visible_rows();
+}
+
+bool PolletTranslator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll_area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        schedule_visible_rows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PolletTranslator::schedule_visible_rows()
+{
+    if (m_rows_pending)
+        return;
+    m_rows_pending = true;
+    QTimer::singleShot(0, this, &PolletTranslator::make_visible_rows);
+}
+
+void PolletTranslator::make_visible_rows()
+{
+    m_rows_pending = false;
+    QWidget* viewport = m_scroll_area->viewport();
+    if (!viewport->isVisible())
+        return;
+    // Rows made in this pass can change the heights above the view: a few passes settle it.
+    for (int pass = 0; pass < 4; ++pass) {
+        int made = 0;
+        for (SectionWidget* section : m_section_widget_list) {
+            if (!section->isVisible())
+                continue;
+            // The view and one more screen below it, so that scrolling finds rows ready.
+            const QPoint origin = section->mapFrom(viewport, QPoint(0, 0));
+            const QRect area(origin, QSize(viewport->width(), 2 * viewport->height()));
+            made += section->make_rows_in(area);
+        }
+        if (made == 0)
+            break;
+        m_scroll_content->layout()->activate();
+    }
 }
 
 void PolletTranslator::refresh_rows()

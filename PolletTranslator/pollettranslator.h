@@ -52,8 +52,13 @@ protected:
     virtual QString ask_folder(const QString& caption);
     virtual void show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void on_kind_chosen(int index);
+    // Makes the rows that are in view, or about to be (rows are made lazily, see SectionWidget).
+    void make_visible_rows();
     void on_forbidden_character(const QString& editor_text, const QString& error);
 
 private:
@@ -65,6 +70,7 @@ private:
     // Buttons, warnings and tabs as the loaded kind wants them.
     void refresh_controls();
     void refresh_rows();
+    void schedule_visible_rows();
     bool refuse_without_file(const QString& action);
 
     QString m_icon_path;
@@ -91,4 +97,5 @@ private:
     QVBoxLayout* m_section_layout = nullptr;
     TabHolderWidget* m_tab_holder = nullptr;
     QList<QPair<FileType, QLabel*>> m_warnings;
+    bool m_rows_pending = false;
 };

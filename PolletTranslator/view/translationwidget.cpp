@@ -4,7 +4,10 @@
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +24,11 @@ QFrame* vertical_line(QWidget* parent)
     return line;
 }
 
+int editor_height(int line_breaks)
+{
+    return (line_breaks + 1) * (QApplication::font("QPlainTextEdit").pointSize() + 10) + 10;
+}
+
 } // namespace
 
 QString TranslationWidget::markers_to_line_breaks(const QString& text)
@@ -35,7 +43,25 @@ QString TranslationWidget::line_breaks_to_markers(const QString& text)
     return out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
+int TranslationWidget::predicted_height(const QString& text)
+{
+    const int breaks = int(text.count(QStringLiteral("\\n")));
+    const int spacing = qMax(0, QApplication::style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+    return (breaks + 1) * QFontMetrics(QApplication::font("QLabel")).height() + spacing + editor_height(breaks);
+}
+
+int TranslationWidget::minimum_row_width()
+{
+    const QFontMetrics metrics(QApplication::font("QLabel"));
+    return metrics.horizontalAdvance(QStringLiteral("Line 00000 Data modified: ")) + 2 * 5 + 2 + 500 + 20;
+}
+
 TranslationWidget::TranslationWidget(FF8Text* translation, int line_number, QWidget* parent)
+    : TranslationWidget(translation, line_number, translation->get_str(), parent)
+{
+}
+
+TranslationWidget::TranslationWidget(FF8Text* translation, int line_number, const QString& read_text, QWidget* parent)
     : QWidget(parent), m_translation(translation), m_line_number(line_number)
 {
     auto* layout = new QHBoxLayout(this);
@@ -49,7 +75,7 @@ TranslationWidget::TranslationWidget(FF8Text* translation, int line_number, QWid
     auto* read_row = new QHBoxLayout();
     read_row->addWidget(new QLabel(QStringLiteral("<b>Data read: </b>"), this));
     // The markers stay visible and are followed by a real line break.
-    QString read = translation->get_str();
+    QString read = read_text;
     read.replace(QStringLiteral("\\n"), QStringLiteral("\\n\n"));
     m_read_label = new QLabel(read, this);
     m_read_label->setTextFormat(Qt::PlainText);
@@ -81,8 +107,11 @@ void TranslationWidget::show_stored_text()
 
 void TranslationWidget::fit_height()
 {
-    const int lines = int(m_editor->toPlainText().count(QLatin1Char('\n'))) + 1;
-    m_editor->setFixedHeight(lines * (m_editor->font().pointSize() + 10) + 10);
+    const int height = editor_height(int(m_editor->toPlainText().count(QLatin1Char('\n'))));
+    if (height == m_editor->height() && m_editor->minimumHeight() == height)
+        return;
+    m_editor->setFixedHeight(height);
+    emit height_changed();
 }
 
 void TranslationWidget::on_text_changed()

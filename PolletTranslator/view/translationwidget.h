@@ -11,7 +11,14 @@ class QPlainTextEdit;
 class TranslationWidget : public QWidget {
     Q_OBJECT
 public:
+    // `read_text` is what the "Data read" label shows: the text as it was when its section view was
+    // built (the text object may have changed since, when the row is made later).
+    TranslationWidget(FF8Text* translation, int line_number, const QString& read_text, QWidget* parent = nullptr);
     TranslationWidget(FF8Text* translation, int line_number, QWidget* parent = nullptr);
+
+    // The height a row of this text will take, without making it; and the narrowest row.
+    static int predicted_height(const QString& text);
+    static int minimum_row_width();
 
     // Puts custom_text into the editor (stored like typing), then shows the stored text.
     void change_custom_text(const QString& custom_text);
@@ -32,6 +39,8 @@ public:
 signals:
     // The editor held a character the game font lacks; the row was reverted to the stored text.
     void forbidden_character(const QString& editor_text, const QString& error);
+    // The editor grew or shrank with its number of lines.
+    void height_changed();
 
 private slots:
     void on_text_changed();

@@ -28,17 +28,20 @@ const QString& quillane_folder()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        const QDir source(QStringLiteral("Quillane"));
+        const QDir source(QDir::current().absoluteFilePath(QStringLiteral("Quillane")));
         QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
             const QString target = dir.filePath(QStringLiteral("Quillane/") + source.relativeFilePath(file));
             QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
+            if (!QFile::copy(file, target))
+                qFatal("cannot copy %s to %s", qPrintable(file), qPrintable(target));
         }
         const QString json_path = dir.filePath(QStringLiteral("Quillane/Resources/json/kernel_bin_data.json"));
         QJsonObject root = QJsonDocument::fromJson(testsupport::read_file(json_path)).object();
         QJsonArray sections = root.value(QStringLiteral("sections")).toArray();
+        if (sections.size() <= ENEMY_ATTACKS)
+            qFatal("no kernel description in %s", qPrintable(json_path));
         int total = 0;
         for (const QJsonValue& entry : sections)
             total += entry[QStringLiteral("number_sub_section")].toInt() *

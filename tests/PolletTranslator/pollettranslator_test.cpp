@@ -78,7 +78,7 @@ private:
         m_window->open_answers.append(path);
         m_window->open_file();
     }
-    TranslationWidget* row(int section, int index) { return m_window->section_widget_list()[section]->rows()[index]; }
+    TranslationWidget* row(int section, int index) { return m_window->section_widget_list()[section]->row(index); }
 };
 
 void PolletTranslatorTest::init()

@@ -1,17 +1,101 @@
 #pragma once
-// Placeholder for the PolletTranslator editor: holds its slot in the hub until the editor itself is built.
+// The translator window: pick a file kind, open a file, edit every text row by row, save, exchange the
+// texts as CSV. Everything a kind does goes through the kind table (model/translatorkind.h); the window
+// only builds views from what the kind returns and drives it from its buttons.
+#include "gamedata.h"
+#include "translatorkind.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class SectionWidget;
+class TabHolderWidget;
 
 class PolletTranslator : public QWidget {
     Q_OBJECT
 public:
-    explicit PolletTranslator(const QString& icon_path = QStringLiteral("Resources"), const QString& game_data_folder = QStringLiteral("Quillane"),
-        QWidget* parent = nullptr);
+    explicit PolletTranslator(const QString& icon_path = QStringLiteral("Resources"),
+                              const QString& game_data_folder = QStringLiteral("Quillane"), QWidget* parent = nullptr);
+    ~PolletTranslator() override;
 
     const QString& icon_path() const { return m_icon_path; }
     const QString& game_data_folder() const { return m_game_data_folder; }
 
+    FileType file_loaded_type() const { return m_file_loaded_type; }
+    const QStringList& file_loaded() const { return m_file_loaded; }
+    const QList<SectionWidget*>& section_widget_list() const { return m_section_widget_list; }
+    TranslatorKind* kind() const { return m_kind.get(); }
+
+public slots:
+    void open_file();
+    void save_file();
+    void save_csv();
+    void load_csv();
+    void compress();
+    void uncompress();
+    void show_info();
+
+protected:
+    // Dialogs and boxes, overridable so the window can be driven without modal loops.
+    virtual QStringList ask_open_files(const QString& caption, const QString& filter, bool multiple);
+    virtual QString ask_save_file(const QString& caption, const QString& default_path, const QString& filter);
+    virtual QString ask_folder(const QString& caption);
+    virtual void show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void on_kind_chosen(int index);
+    // Makes the rows that are in view, or about to be (rows are made lazily, see SectionWidget).
+    void make_visible_rows();
+    void on_forbidden_character(const QString& editor_text, const QString& error);
+
 private:
+    friend class PolletTranslatorTest;
+
+    void show_error(const QString& action, const std::exception& error);
+    void clear_views();
+    void build_views();
+    // Buttons, warnings and tabs as the loaded kind wants them.
+    void refresh_controls();
+    void refresh_rows();
+    void schedule_visible_rows();
+    bool refuse_without_file(const QString& action);
+
     QString m_icon_path;
     QString m_game_data_folder;
+    QIcon m_window_icon;
+    GameData m_game_data;
+    std::unique_ptr<TranslatorKind> m_kind;
+    FileType m_file_loaded_type = FileType::NONE;
+    QStringList m_file_loaded;
+    QString m_file_loaded_name;
+    QList<SectionWidget*> m_section_widget_list;
+
+    QPushButton* m_open_button = nullptr;
+    QPushButton* m_save_button = nullptr;
+    QPushButton* m_csv_save_button = nullptr;
+    QPushButton* m_csv_upload_button = nullptr;
+    QPushButton* m_compress_button = nullptr;
+    QPushButton* m_uncompress_button = nullptr;
+    QPushButton* m_info_button = nullptr;
+    QComboBox* m_file_kind = nullptr;
+    QLabel* m_file_loaded_label = nullptr;
+    QScrollArea* m_scroll_area = nullptr;
+    QWidget* m_scroll_content = nullptr;
+    QVBoxLayout* m_section_layout = nullptr;
+    TabHolderWidget* m_tab_holder = nullptr;
+    QList<QPair<FileType, QLabel*>> m_warnings;
+    bool m_rows_pending = false;
 };

@@ -11,16 +11,38 @@ FF8Text::FF8Text(const GameData& game_data, int own_offset, const QByteArray& da
     : Section(game_data, QByteArray(), id, own_offset), m_cursor_location_size(cursor_location_size)
 {
     set_type(SectionType::FF8_TEXT);
+    m_has_place = !data_hex.isEmpty();
     set_str(game_data.translate_hex_to_str(data_hex, false, first_hex_literal, cursor_location_size));
 }
 
 void FF8Text::set_str(const QString& text)
 {
+    if (m_fixed_empty && !text.isEmpty())
+        throw ValueError(QStringLiteral("Text %1 is an entry without text in the file (its offset is FF FF): "
+                                        "it cannot hold \"%2\"").arg(get_id()).arg(text));
     QByteArray bytes = game_data().translate_str_to_hex(text);
     if (!text.isEmpty())
+        m_has_place = true;
+    if (m_has_place)
         bytes.append('\0');
     m_text = text;
     set_bytes(bytes);
+}
+
+void FF8Text::set_has_place(bool has_place)
+{
+    m_has_place = has_place || !m_text.isEmpty();
+    set_str(m_text);
+}
+
+void FF8Text::set_fixed_empty(bool fixed_empty)
+{
+    if (fixed_empty && !m_text.isEmpty())
+        throw ValueError(QStringLiteral("Text %1 holds \"%2\" and cannot become an entry without text")
+                             .arg(get_id()).arg(m_text));
+    m_fixed_empty = fixed_empty;
+    if (fixed_empty)
+        set_has_place(false);
 }
 
 namespace {

@@ -45,7 +45,10 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
         QByteArray text_hex;
         if (start >= 0 && start < block_size && clipped_end > start)
             text_hex = data.mid(start, clipped_end - start);
-        add_text(text_hex);
+        FF8Text& text = add_text(text_hex);
+        // An entry without text stays one: nothing could ever point at a text typed into it.
+        if (start == NO_TEXT_OFFSET && text.get_str().isEmpty())
+            text.set_fixed_empty(true);
     }
 }
 

@@ -19,7 +19,8 @@ public:
     ListFF8Text& operator=(const ListFF8Text&) = delete;
 
     // Cuts the bytes into texts, one per offset (positions in this list's bytes), replacing any
-    // texts held. An empty list of offsets does nothing.
+    // texts held. An empty list of offsets does nothing. A text cut from no bytes (its offset equals
+    // the next one's) has no place of its own; an FF FF offset gives a fixed-empty text.
     void init_text(const QList<qint64>& offset_list);
     // Appends one text made from text_hex, placed after the previous one.
     FF8Text& add_text(const QByteArray& text_hex);

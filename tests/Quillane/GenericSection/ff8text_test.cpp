@@ -12,6 +12,7 @@ private slots:
     void canonical_bytes_data();
     void canonical_bytes();
     void failed_edit_leaves_the_text_unchanged();
+    void emptied_text_keeps_its_terminator();
     void compress_data();
     void compress();
     void compress_twice_is_once_and_uncompress_restores();
@@ -25,8 +26,8 @@ void FF8TextTest::canonical_bytes_data()
     QTest::newRow("filler after the terminator is dropped") << zt("hello") + QByteArray(3, '\0') << "hello" << zt("hello");
     QTest::newRow("missing terminator added") << enc("hello") << "hello" << zt("hello");
     QTest::newRow("zero inside dropped") << enc("ab") + QByteArray(1, '\0') + enc("cd") << "abcd" << zt("abcd");
-    QTest::newRow("terminator only: no bytes at all") << QByteArray(1, '\0') << "" << QByteArray();
-    QTest::newRow("empty") << QByteArray() << "" << QByteArray();
+    QTest::newRow("terminator only keeps its terminator") << QByteArray(1, '\0') << "" << QByteArray(1, '\0');
+    QTest::newRow("no bytes: no place, no terminator") << QByteArray() << "" << QByteArray();
 }
 
 void FF8TextTest::canonical_bytes()
@@ -48,6 +49,32 @@ void FF8TextTest::failed_edit_leaves_the_text_unchanged()
     QCOMPARE(text.get_str(), QStringLiteral("Rinoa"));
     QCOMPARE(text.get_data_hex(), zt("Rinoa"));
     QCOMPARE(text.get_size(), zt("Rinoa").size());
+}
+
+void FF8TextTest::emptied_text_keeps_its_terminator()
+{
+    // A text with a place keeps a lone terminator when emptied, so its offset stays its own.
+    FF8Text placed(game_data(), 0, zt("Rinoa"), 0);
+    placed.set_str("");
+    QCOMPARE(placed.get_data_hex(), QByteArray(1, '\0'));
+    QCOMPARE(placed.get_size(), 1);
+
+    // Without a place it has no bytes until it holds text; from then on it keeps one.
+    FF8Text placeless(game_data(), 0, QByteArray(), 0);
+    QVERIFY(!placeless.has_place());
+    QCOMPARE(placeless.get_size(), 0);
+    placeless.set_str("a");
+    placeless.set_str("");
+    QCOMPARE(placeless.get_size(), 1);
+
+    // An entry without text stays empty.
+    FF8Text fixed(game_data(), 0, QByteArray(), 0);
+    fixed.set_fixed_empty(true);
+    QVERIFY_THROWS_EXCEPTION(ValueError, fixed.set_str("a"));
+    fixed.set_str("");
+    QCOMPARE(fixed.get_size(), 0);
+    placed.set_str("x");
+    QVERIFY_THROWS_EXCEPTION(ValueError, placed.set_fixed_empty(true));
 }
 
 void FF8TextTest::compress_data()

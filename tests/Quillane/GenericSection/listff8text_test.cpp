@@ -27,7 +27,7 @@ void ListFF8TextTest::init_text_data()
         << zt("hello") + QByteArray(3, '\0') + zt("abc") << QList<qint64>{0, 9}
         << QStringList{"hello", "abc"} << QList<int>{6, 4};
     QTest::newRow("empty text between two offsets")
-        << QByteArray(1, '\0') + zt("abc") << QList<qint64>{0, 1} << QStringList{"", "abc"} << QList<int>{0, 4};
+        << QByteArray(1, '\0') + zt("abc") << QList<qint64>{0, 1} << QStringList{"", "abc"} << QList<int>{1, 4};
     QTest::newRow("last text scanned from its second byte")
         << zt("ab") + QByteArray(1, '\0') + zt("cd") << QList<qint64>{0, 3}
         << QStringList{"ab", "cd"} << QList<int>{3, 3};

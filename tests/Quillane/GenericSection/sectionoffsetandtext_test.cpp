@@ -92,7 +92,7 @@ void SectionOffsetAndTextTest::edit_recomputes_every_offset()
     section.get_text_list()[0]->set_str("Squall Leonhart");
     section.get_text_list()[2]->set_str("");
     const OffsetTextBlock expected =
-        lay_out({zt("Squall Leonhart"), zt("Zell"), QByteArray()}, 3, {}, nb_byte_shift, start_0);
+        lay_out({zt("Squall Leonhart"), zt("Zell"), QByteArray(1, '\0')}, 3, {}, nb_byte_shift, start_0);
     QCOMPARE(section.update_data_hex(), expected.bytes);
     QCOMPARE(section.get_offset_section().get_all_offset(), expected.offsets);
 

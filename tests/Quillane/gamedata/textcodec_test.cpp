@@ -70,6 +70,7 @@ private slots:
         QTest::newRow("raw two-byte code") << QStringLiteral("{x033b}") << hex("033b");
         QTest::newRow("raw byte") << QStringLiteral("{xe0}") << hex("e0");
         QTest::newRow("packed pair by name") << QStringLiteral("{in}") << hex("e8");
+        QTest::newRow("ASCII apostrophe as the font's") << QStringLiteral("0'1") << hex("214322");
         QTest::newRow("empty") << QString() << QByteArray();
         // Typed and pasted apostrophes and quotation marks: the font's own marks.
         QTest::newRow("ascii apostrophe") << QStringLiteral("It's") << hex("4d724371");

@@ -1,0 +1,75 @@
+#pragma once
+// The translation CSV (UTF-8, "|" delimiter on export, "§" quote, rows ended by CR LF) and the small
+// CSV reader and writer under it, shared by every translator kind.
+//
+// File: a header row "Section data name", "Section Widget id", "Text Sub id", "Text", then one row per
+// text: view name, view index (from 0), text index within the view (from 0), the text with line breaks
+// written as backslash n. Row k of the file (the header being row 1) is the text labelled Line k.
+#include "quillaneerrors.h"
+#include "translatorkind.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A CSV that is not valid UTF-8.
+class CsvEncodingError : public ValueError {
+public:
+    using ValueError::ValueError;
+    QString kind() const override { return QStringLiteral("CsvEncodingError"); }
+};
+
+// A CSV row that cannot be applied; the message names the row and the reason.
+class CsvImportError : public ValueError {
+public:
+    using ValueError::ValueError;
+    QString kind() const override { return QStringLiteral("CsvImportError"); }
+};
+
+namespace translatorcsv {
+
+inline const QString QUOTE = QStringLiteral("\u00a7");
+inline const QString EXPORT_DELIMITER = QStringLiteral("|");
+inline const QStringList HEADER{QStringLiteral("Section data name"), QStringLiteral("Section Widget id"),
+                                QStringLiteral("Text Sub id"), QStringLiteral("Text")};
+
+// One field quoted only where it needs it (delimiter, quote or a line break inside), inner quotes doubled.
+QString quote_field(const QString& field, const QString& delimiter, const QString& quote = QUOTE);
+// Fields joined into rows ending in CR LF, as UTF-8 bytes (no byte-order mark).
+QByteArray write_rows(const QList<QStringList>& rows, const QString& delimiter, const QString& quote = QUOTE);
+
+struct CsvRecord {
+    int row = 0; // 1-based record number (a quoted line break does not start a new record)
+    QStringList fields;
+};
+// Parses UTF-8 bytes (a leading byte-order mark is skipped). CsvEncodingError when the bytes are not
+// UTF-8, ValueError for a quote left open at the end. Blank lines give no record.
+QList<CsvRecord> read_rows(const QByteArray& bytes, const QString& delimiter, const QString& quote = QUOTE);
+
+// Reads a CSV file whose delimiter is detected by GameData::find_delimiter_from_csv_file.
+QList<CsvRecord> read_file(const QString& path, const QString& quote = QUOTE);
+
+// The translation CSV of the views, as bytes / written atomically to `path`.
+QByteArray translation_csv(const QList<TranslatorView>& views);
+void write_translation_csv(const QString& path, const QList<TranslatorView>& views);
+
+// One checked change of a translation CSV import.
+struct TextChange {
+    FF8Text* text = nullptr;
+    QString new_text;
+};
+// Checks every row against the views (columns, numeric indexes, indexes in range, encodable text)
+// without changing anything: CsvImportError on the first fault. Rows with an empty text are skipped;
+// "`" becomes "'". The header row (row 1) is skipped.
+QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
+                                         const GameData& game_data);
+// Applies checked changes (only those that change a text); answers how many texts changed.
+int apply_changes(const QList<TextChange>& changes);
+// Reads, checks, then applies: all or nothing.
+int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data);
+
+// A text as the CSV and the dump write it: line breaks as backslash n.
+QString text_for_export(const QString& text);
+
+} // namespace translatorcsv

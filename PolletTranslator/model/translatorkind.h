@@ -1,0 +1,176 @@
+#pragma once
+// The translator's file kinds: one small class per kind of file (kernel.bin, namedic.bin, the menu
+// archive, the executable, the remastered card-name files, the monster files, the field and world
+// archives), listed in one table. The translator window and `kelvorn-cli translate` both go through
+// this table, so a kind behaves the same in both.
+//
+// Adding a kind:
+//   1. Derive a class from TranslatorKind (below), usually in PolletTranslator/model/<kind>/, with
+//        static constexpr FileType FILE_TYPE = FileType::...;
+//        static constexpr const char* KIND_NAME = "...";        // "kind" of `translate dump`
+//        static bool matches(const QString& file_name);         // see translator_file_name_matches
+//        explicit MyKind(GameData& game_data) : TranslatorKind(game_data) {}
+//      and implement open, views and save; override the rest only where the kind differs.
+//   2. Add one line `kind_entry<MyKind>(),` to the table in translatorkind.cpp, at its place in the
+//      matching order written there.
+// Nothing else: the window's combo entry for the kind becomes available, its views, save and CSV
+// buttons work, and the command line's dump / export-csv / import-csv accept the kind's files.
+//
+// Life of a kind object: the window (and the command line) creates a fresh object for every file it
+// opens and calls open(); only when open() returns does it drop the previous object. So open() may
+// throw at any point: the previous file stays loaded. After open(), the texts the views point at must
+// stay the same objects until the kind is destroyed (saving, compressing and importing change them in
+// place, never replace them), because the window's row editors hold them.
+//
+// Errors: throw (QuillaneError family, quillaneerrors.h) with a message a modder can act on, naming
+// the file, section and text where it helps. The window shows it in a box and logs it; the command
+// line prints "error: <message>" and exits with 1. A save that throws must not have written anything
+// (write files whole with write_file_atomically).
+#include "ff8text.h"
+#include "gamedata.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One block of texts the window shows as a section view (a title and one row per text) and that the
+// CSV writes as consecutive rows. The kind builds it from its model; the window builds widgets from it.
+struct TranslatorView {
+    int id = 0;                               // shown in the title "Section text n°<id>"
+    QString name;                             // shown in the title; first column of the CSV
+    SectionType type = SectionType::FF8_TEXT; // kinds shown in tabs: which tab takes the view
+    QList<FF8Text*> texts;                    // the live texts, owned by the kind's model
+};
+
+// A second file that a kind needs besides the chosen one (the menu archive needs its header file).
+// The window asks for it with a file dialog right after the main file; the command line takes it from
+// the option `--<cli_option> FILE`. An empty path means none was given; the kind decides what it
+// can do without it.
+struct TranslatorCompanionFile {
+    QString dialog_caption; // "Find mngrphd"
+    QString dialog_filter;  // "*mngrphd*.bin"
+    QString cli_option;     // "mngrphd"
+};
+
+// Kinds that save into a folder chosen at saving time (the executable's .msd files) instead of over
+// the opened file. The window asks with a folder dialog (cancelled: nothing saved, no box); the
+// command line takes the folder from `--<cli_option> DIR`.
+struct TranslatorSaveFolder {
+    QString dialog_caption; // "Save msd file"
+    QString cli_option;     // "msd-dir"
+};
+
+struct TranslatorOpenRequest {
+    QStringList paths;      // the chosen files in order; several only for the monster files
+    QString companion_path; // see TranslatorCompanionFile; empty when none
+};
+
+// What the window's "Data saved" box says: lead + the name in bold ("Data saved to file <b>kernel.bin</b>").
+// The command line prints lead + name.
+struct TranslatorSaveReport {
+    QString lead;
+    QString name;
+};
+
+struct TranslatorCsvImportReport {
+    int texts_changed = 0;
+    // Shown in an information box titled "PolletTranslator - Data saved" when not empty (the
+    // archive kinds, whose import is done by an outside tool, confirm it this way).
+    QString message;
+};
+
+class TranslatorKind {
+public:
+    explicit TranslatorKind(GameData& game_data) : m_game_data(&game_data) {}
+    virtual ~TranslatorKind() = default;
+    TranslatorKind(const TranslatorKind&) = delete;
+    TranslatorKind& operator=(const TranslatorKind&) = delete;
+
+    virtual FileType file_type() const = 0;
+    virtual QString kind_name() const = 0;
+
+    // --- Opening
+    virtual std::optional<TranslatorCompanionFile> companion_file() const { return std::nullopt; }
+    // Reads the files into this object's models (fresh ones: this object is new for every open).
+    // Loads the store's tables it needs (load_kernel_data ...) when they are not loaded yet.
+    virtual void open(const TranslatorOpenRequest& request) = 0;
+
+    // --- Views, in window order: their position is the CSV's "Section Widget id" and sets the line
+    // numbers. Kinds without texts of their own (the archives) return none.
+    virtual QList<TranslatorView> views() = 0;
+    // Whether the window shows the views in the menu archive's tabs instead of one list.
+    virtual bool shows_tabs() const { return false; }
+
+    // --- Saving
+    virtual std::optional<TranslatorSaveFolder> save_folder() const { return std::nullopt; }
+    // Writes the edited texts back: over the opened file(s), or into `folder` for kinds with a
+    // save_folder (then never empty). Atomic per file; throws on failure.
+    virtual TranslatorSaveReport save(const QString& folder) = 0;
+
+    // --- CSV exchange. The defaults write and read the translation CSV over views() (translatorcsv.h);
+    // the archive kinds override both to run their outside tool instead.
+    virtual void export_csv(const QString& csv_path);
+    // All or nothing: every row is checked before any text changes (CsvImportError naming the row,
+    // CsvEncodingError for a file that is not UTF-8).
+    virtual TranslatorCsvImportReport import_csv(const QString& csv_path);
+
+    // --- Packing the frequent letter pairs (kernel only so far).
+    virtual bool can_compress() const { return false; }
+    virtual void compress() {}
+    virtual void uncompress() {}
+
+protected:
+    GameData& game_data() const { return *m_game_data; }
+
+private:
+    GameData* m_game_data;
+};
+
+// One row of the kind table.
+struct TranslatorKindEntry {
+    FileType file_type;
+    QString kind_name;
+    std::function<bool(const QString& file_name)> matches;
+    std::function<std::unique_ptr<TranslatorKind>(GameData&)> create;
+};
+
+// The kinds in matching order: the first whose matches() accepts a file name opens the file.
+const QList<TranslatorKindEntry>& translator_kinds();
+// The kind for a file name (the name only, not the folder); null when no kind takes it.
+const TranslatorKindEntry* translator_kind_for_file(const QString& file_name);
+const TranslatorKindEntry* translator_kind_for_type(FileType file_type);
+// A new, not yet opened kind object for the file name; LookupError naming the file when no kind takes it.
+std::unique_ptr<TranslatorKind> translator_create_kind(GameData& game_data, const QString& file_name);
+
+// Name tests shared by the kinds' matches(): true when the name contains every piece (letter case
+// ignored, so KERNEL.BIN is a kernel file too).
+bool translator_file_name_matches(const QString& file_name, const QStringList& pieces);
+
+// The window's file-kind combo: the entries in combo order, each with its open-dialog filter (patterns
+// separated by ";") and the file types it can lead to. An entry whose types have no kind in the table
+// yet is not available.
+struct TranslatorFileChoice {
+    QString label;
+    QString filter;
+    bool multiple_files = false;
+    QList<FileType> file_types;
+};
+const QList<TranslatorFileChoice>& translator_file_choices();
+bool translator_file_choice_available(int index);
+
+// Files chosen for one open, after the monster-file rule: with `monster_files`, only c0mNNN.dat files
+// whose number is below 144 and not 127 are kept (the others are garbage to the game), and the name
+// shown is the single file's name or "c0mxx.dat" for several. Otherwise the files are kept as given
+// and the name is the first file's name.
+struct TranslatorChosenFiles {
+    QStringList paths;
+    QString display_name;
+};
+TranslatorChosenFiles translator_choose_files(const QStringList& paths, bool monster_files);
+
+// `translate dump`: {"kind": ..., "sections": [{"widget_id", "id", "name", "texts": [...]}]}, texts
+// as the editors show them with line breaks written as the two characters backslash and n.
+QByteArray translator_dump_json(TranslatorKind& kind);

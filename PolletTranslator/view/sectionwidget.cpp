@@ -1,0 +1,128 @@
+#include "sectionwidget.h"
+
+#include "translationwidget.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ROW_SPACING = 6;
+}
+
+SectionWidget::SectionWidget(const TranslatorView& section, int first_section_line_index, QWidget* parent)
+    : QWidget(parent), m_section(section), m_first_line(first_section_line_index)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("<b><u>Section text n°%1:</u></b> %2")
+                                 .arg(section.id).arg(section.name.toHtmlEscaped()),
+                             this);
+    title->setTextFormat(Qt::RichText);
+    layout->addWidget(title);
+
+    m_rows_area = new QWidget(this);
+    m_rows_area->installEventFilter(this);
+    m_rows_area->setMinimumWidth(TranslationWidget::minimum_row_width());
+    layout->addWidget(m_rows_area);
+    m_rows.resize(section.texts.size(), nullptr);
+    m_heights.reserve(section.texts.size());
+    for (FF8Text* text : section.texts) {
+        m_read_texts.append(text->get_str());
+        m_heights.append(TranslationWidget::predicted_height(text->get_str()));
+    }
+    m_tops.resize(section.texts.size());
+    place_rows_from(0);
+
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setLineWidth(2);
+    layout->addWidget(separator);
+}
+
+TranslationWidget* SectionWidget::row(int id)
+{
+    if (id < 0 || id >= m_rows.size())
+        return nullptr;
+    if (!m_rows[id]) {
+        auto* made = new TranslationWidget(m_section.texts[id], m_first_line + id, m_read_texts[id], m_rows_area);
+        connect(made, &TranslationWidget::forbidden_character, this, &SectionWidget::forbidden_character);
+        connect(made, &TranslationWidget::height_changed, this, [this, id] {
+            m_heights[id] = m_rows[id]->sizeHint().height();
+            place_rows_from(id);
+        });
+        m_rows[id] = made;
+        const int height = made->sizeHint().height();
+        made->setGeometry(0, m_tops[id], m_rows_area->width(), height);
+        made->show();
+        if (height != m_heights[id]) {
+            m_heights[id] = height;
+            place_rows_from(id);
+        }
+    }
+    return m_rows[id];
+}
+
+int SectionWidget::make_rows_in(const QRect& area)
+{
+    const QRect rows_rect = area.translated(-m_rows_area->pos());
+    if (rows_rect.bottom() < 0 || rows_rect.top() > m_rows_area->height())
+        return 0;
+    int made = 0;
+    // The first row whose bottom reaches the area, then every row that starts inside it.
+    const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), rows_rect.top());
+    for (int id = qMax(0, int(first - m_tops.cbegin()) - 1); id < m_rows.size() && m_tops[id] <= rows_rect.bottom(); ++id)
+        if (!m_rows[id]) {
+            row(id);
+            ++made;
+        }
+    return made;
+}
+
+void SectionWidget::place_rows_from(int id)
+{
+    int top = id > 0 ? m_tops[id - 1] + m_heights[id - 1] + ROW_SPACING : 0;
+    for (int i = id; i < m_rows.size(); ++i) {
+        m_tops[i] = top;
+        if (m_rows[i])
+            m_rows[i]->setGeometry(0, top, m_rows_area->width(), m_heights[i]);
+        top += m_heights[i] + ROW_SPACING;
+    }
+    m_rows_area->setFixedHeight(qMax(0, top - ROW_SPACING));
+}
+
+bool SectionWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_rows_area && event->type() == QEvent::Resize)
+        for (TranslationWidget* made : m_rows)
+            if (made)
+                made->resize(m_rows_area->width(), made->height());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SectionWidget::set_text_from_id(int id, const QString& text)
+{
+    if (TranslationWidget* target = row(id))
+        target->change_custom_text(text);
+}
+
+void SectionWidget::compress_str(int compressible)
+{
+    for (FF8Text* text : m_section.texts)
+        text->compress_str(compressible);
+    refresh_from_texts();
+}
+
+void SectionWidget::uncompress_str()
+{
+    for (FF8Text* text : m_section.texts)
+        text->uncompress_str();
+    refresh_from_texts();
+}
+
+void SectionWidget::refresh_from_texts()
+{
+    for (TranslationWidget* made : m_rows)
+        if (made)
+            made->refresh_from_text();
+}

@@ -1,0 +1,182 @@
+// Group "translate": the translator's file kinds without the window. The kind of a file is decided
+// from its name through the same kind table as the window's.
+#include "clicommand.h"
+
+#include "gamedata.h"
+#include "translatorkind.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Options the kinds may ask for (TranslatorCompanionFile / TranslatorSaveFolder cli_option).
+const QList<QCommandLineOption>& kind_options()
+{
+    static const QList<QCommandLineOption> options{
+        {QStringLiteral("mngrphd"), QStringLiteral("Header file of the menu archive (mngrphd.bin)"), QStringLiteral("FILE")},
+        {QStringLiteral("msd-dir"), QStringLiteral("Folder the executable's .msd files are saved to"), QStringLiteral("DIR")},
+    };
+    return options;
+}
+
+class TranslateCommand : public CliCommand {
+public:
+    QString group() const override { return QStringLiteral("translate"); }
+    int positional_count() const override { return -1; }
+    void add_options(QCommandLineParser& parser) override
+    {
+        for (const QCommandLineOption& option : kind_options())
+            parser.addOption(option);
+    }
+
+protected:
+    static QString option_value(const QCommandLineParser& parser, const QString& name)
+    {
+        for (const QCommandLineOption& option : kind_options())
+            if (option.names().contains(name))
+                return parser.value(name);
+        return QString();
+    }
+
+    // Chooses the kind from the file names and opens the files, as the window's open button does.
+    static std::unique_ptr<TranslatorKind> open(const QCommandLineParser& parser, const QStringList& files,
+                                                CliContext& context)
+    {
+        if (files.isEmpty())
+            throw CliUsageError(QStringLiteral("at least one FILE is needed"));
+        bool monsters = true;
+        for (const QString& file : files) {
+            const QString name = QFileInfo(file).fileName();
+            monsters = monsters && name.contains(QLatin1String("c0m"), Qt::CaseInsensitive) &&
+                       name.contains(QLatin1String(".dat"), Qt::CaseInsensitive);
+        }
+        const TranslatorChosenFiles chosen = translator_choose_files(files, monsters);
+        if (chosen.paths.isEmpty())
+            throw std::runtime_error("none of the monster files can be used (c0m127 and numbers from 144 up are garbage)");
+        std::unique_ptr<TranslatorKind> kind = translator_create_kind(context.game_data(), chosen.display_name);
+        if (chosen.paths.size() > 1 && kind->file_type() != FileType::DAT)
+            throw CliUsageError(QStringLiteral("only monster files (c0mNNN.dat) can be opened several at a time"));
+        TranslatorOpenRequest request{chosen.paths, QString()};
+        if (const auto companion = kind->companion_file())
+            request.companion_path = option_value(parser, companion->cli_option);
+        kind->open(request);
+        return kind;
+    }
+
+    static QString save_folder(const QCommandLineParser& parser, const TranslatorKind& kind)
+    {
+        const auto folder = kind.save_folder();
+        if (!folder)
+            return QString();
+        const QString value = option_value(parser, folder->cli_option);
+        if (value.isEmpty())
+            throw CliUsageError(QStringLiteral("saving %1 files needs --%2 DIR").arg(kind.kind_name(), folder->cli_option));
+        return value;
+    }
+
+    static void report_saved(const TranslatorSaveReport& report)
+    {
+        cli_err(report.lead + report.name + QLatin1Char('\n'));
+    }
+};
+
+class TranslateDumpCommand : public TranslateCommand {
+public:
+    QString name() const override { return QStringLiteral("dump"); }
+    QString description() const override { return QStringLiteral("Print every text of the files as JSON"); }
+    QString arguments_syntax() const override { return QStringLiteral("FILE... [--mngrphd FILE]"); }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        const auto kind = open(parser, args, context);
+        cli_out(QString::fromUtf8(translator_dump_json(*kind)));
+        return 0;
+    }
+};
+
+class TranslateExportCsvCommand : public TranslateCommand {
+public:
+    QString name() const override { return QStringLiteral("export-csv"); }
+    QString description() const override { return QStringLiteral("Write the translation CSV of the files"); }
+    QString arguments_syntax() const override { return QStringLiteral("FILE... CSV [--mngrphd FILE]"); }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        if (args.size() < 2)
+            throw CliUsageError(QStringLiteral("expected FILE... CSV"));
+        const auto kind = open(parser, args.mid(0, args.size() - 1), context);
+        kind->export_csv(args.last());
+        return 0;
+    }
+};
+
+class TranslateImportCsvCommand : public TranslateCommand {
+public:
+    QString name() const override { return QStringLiteral("import-csv"); }
+    QString description() const override
+    {
+        return QStringLiteral("Apply a translation CSV to the files and save them (all rows or none)");
+    }
+    QString arguments_syntax() const override
+    {
+        return QStringLiteral("FILE... CSV [--mngrphd FILE] [--msd-dir DIR]");
+    }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        if (args.size() < 2)
+            throw CliUsageError(QStringLiteral("expected FILE... CSV"));
+        const auto kind = open(parser, args.mid(0, args.size() - 1), context);
+        const QString folder = save_folder(parser, *kind);
+        const TranslatorCsvImportReport imported = kind->import_csv(args.last());
+        cli_err(QStringLiteral("%1 text(s) changed\n").arg(imported.texts_changed));
+        if (!imported.message.isEmpty())
+            cli_err(imported.message + QLatin1Char('\n'));
+        report_saved(kind->save(folder));
+        return 0;
+    }
+};
+
+class TranslatePackCommand : public TranslateCommand {
+public:
+    explicit TranslatePackCommand(bool compress) : m_compress(compress) {}
+    QString name() const override { return m_compress ? QStringLiteral("compress") : QStringLiteral("uncompress"); }
+    QString description() const override
+    {
+        return m_compress ? QStringLiteral("Pack the frequent letter pairs of every text, then save")
+                          : QStringLiteral("Unpack the letter pairs of every text, then save");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("FILE"); }
+    int positional_count() const override { return 1; }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        const auto kind = open(parser, args, context);
+        if (!kind->can_compress())
+            throw std::runtime_error(QStringLiteral("%1 files have no packed letter pairs; only kernel files can be %2ed")
+                                         .arg(kind->kind_name(), name()).toStdString());
+        if (m_compress)
+            kind->compress();
+        else
+            kind->uncompress();
+        report_saved(kind->save(save_folder(parser, *kind)));
+        return 0;
+    }
+
+private:
+    bool m_compress;
+};
+
+class TranslateCompressCommand : public TranslatePackCommand {
+public:
+    TranslateCompressCommand() : TranslatePackCommand(true) {}
+};
+
+class TranslateUncompressCommand : public TranslatePackCommand {
+public:
+    TranslateUncompressCommand() : TranslatePackCommand(false) {}
+};
+
+const CliRegistrar<TranslateDumpCommand> dump_registrar;
+const CliRegistrar<TranslateExportCsvCommand> export_csv_registrar;
+const CliRegistrar<TranslateImportCsvCommand> import_csv_registrar;
+const CliRegistrar<TranslateCompressCommand> compress_registrar;
+const CliRegistrar<TranslateUncompressCommand> uncompress_registrar;
+
+} // namespace

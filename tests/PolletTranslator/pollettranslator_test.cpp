@@ -1,0 +1,220 @@
+#include "pollettranslator.h"
+#include "model/translatortestutil.h"
+#include "sectionwidget.h"
+#include "translationwidget.h"
+#include "translatorcsv.h"
+#include "workingfolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kernelfixture;
+using namespace translatortest;
+
+// The window with its dialogs answered from queues and its boxes recorded.
+class ScriptedTranslator : public PolletTranslator {
+public:
+    QStringList open_answers; // one entry per dialog; "|" separates several files
+    QString save_answer;
+    QString folder_answer;
+    QStringList captions;
+    QString default_save_path;
+    struct Box {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    QList<Box> boxes;
+
+protected:
+    QStringList ask_open_files(const QString& caption, const QString&, bool) override
+    {
+        captions.append(caption);
+        const QString answer = open_answers.isEmpty() ? QString() : open_answers.takeFirst();
+        return answer.isEmpty() ? QStringList() : answer.split('|');
+    }
+    QString ask_save_file(const QString& caption, const QString& default_path, const QString&) override
+    {
+        captions.append(caption);
+        default_save_path = default_path;
+        return save_answer;
+    }
+    QString ask_folder(const QString& caption) override
+    {
+        captions.append(caption);
+        return folder_answer;
+    }
+    void show_message(QMessageBox::Icon icon, const QString& title, const QString& text) override
+    {
+        boxes.append({icon, title, text});
+    }
+};
+
+class PolletTranslatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void opening_a_kernel_file_builds_numbered_views();
+    void typing_goes_into_the_text_and_forbidden_characters_revert();
+    void save_export_import_round_trip();
+    void faulty_csv_changes_nothing();
+    void failed_open_keeps_the_loaded_file();
+    void compress_and_uncompress_refresh_the_editors();
+    void kinds_not_built_yet_say_so();
+
+private:
+    QTemporaryDir m_dir;
+    KernelFile m_file;
+    QString m_path;
+    std::unique_ptr<ScriptedTranslator> m_window;
+
+    void open(const QString& path)
+    {
+        m_window->open_answers.append(path);
+        m_window->open_file();
+    }
+    TranslationWidget* row(int section, int index) { return m_window->section_widget_list()[section]->row(index); }
+};
+
+void PolletTranslatorTest::init()
+{
+    KernelLayout layout;
+    layout.texts[1] = {zt("line"), zt("Fire\\nBlizzard")};
+    m_file = build_kernel(game_data(), layout);
+    m_path = put_file(m_dir, "kernel_fr.bin", m_file.bytes);
+    m_window = std::make_unique<ScriptedTranslator>();
+}
+
+void PolletTranslatorTest::opening_a_kernel_file_builds_numbered_views()
+{
+    QVERIFY(!m_window->m_save_button->isEnabled());
+    QVERIFY(!m_window->m_csv_save_button->isEnabled());
+    // The combo only chooses the dialog: the name decides the kind.
+    m_window->m_file_kind->setCurrentIndex(1);
+    m_window->boxes.clear();
+    open(m_path);
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->captions.first(), QStringLiteral("Find file"));
+    QCOMPARE(m_window->file_loaded_type(), FileType::KERNEL);
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: kernel_fr.bin"));
+
+    const QList<SectionWidget*>& sections = m_window->section_widget_list();
+    QCOMPARE(sections.size(), 25);
+    QCOMPARE(sections[0]->first_line(), 2);
+    QCOMPARE(sections[1]->first_line(), 2 + sections[0]->nb_rows());
+    QCOMPARE(row(0, 0)->line_number(), 2);
+    QCOMPARE(row(0, 1)->editor()->toPlainText(), QStringLiteral("Fire\nBlizzard"));
+    QCOMPARE(row(0, 1)->read_label()->text(), QStringLiteral("Fire\\n\nBlizzard"));
+    QVERIFY(m_window->m_save_button->isEnabled());
+    QVERIFY(m_window->m_csv_upload_button->isEnabled());
+    QVERIFY(!m_window->m_compress_button->isHidden());
+    QVERIFY(!m_window->m_warnings.first().second->isHidden());
+}
+
+void PolletTranslatorTest::typing_goes_into_the_text_and_forbidden_characters_revert()
+{
+    open(m_path);
+    TranslationWidget* first = row(0, 0);
+    first->editor()->setPlainText("Feu\n{NewPage}x");
+    QCOMPARE(first->translation()->get_str(), QStringLiteral("Feu\\n{NewPage}x"));
+    first->editor()->setPlainText("Feu {");
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Forbidden char"));
+    QVERIFY(m_window->boxes[0].text.startsWith("Unknown character in sentence: <b>Feu {</b>"));
+    QCOMPARE(first->editor()->toPlainText(), QStringLiteral("Feu\n{NewPage}x"));
+    QCOMPARE(first->translation()->get_str(), QStringLiteral("Feu\\n{NewPage}x"));
+}
+
+void PolletTranslatorTest::save_export_import_round_trip()
+{
+    WorkingFolder here(m_dir.path());
+    open(m_path);
+    row(0, 0)->editor()->setPlainText("Feu");
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Data saved"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>kernel_fr.bin</b>"));
+
+    m_window->save_answer = m_dir.filePath("out.csv");
+    m_window->save_csv();
+    QCOMPARE(m_window->default_save_path, QStringLiteral("csv/kernel_fr.csv"));
+    QVERIFY(QFileInfo(m_dir.filePath("csv")).isDir());
+    const QByteArray csv = testsupport::read_file(m_window->save_answer);
+    QVERIFY(csv.startsWith("Section data name|Section Widget id|Text Sub id|Text\r\nBattle command text|0|0|Feu\r\n"));
+
+    // Reopened, the saved file holds the edit; the CSV brings the other edit back.
+    open(m_path);
+    QCOMPARE(row(0, 0)->editor()->toPlainText(), QStringLiteral("Feu"));
+    const QString edited = put_file(m_dir, "edited.csv",
+                                    "Section data name;Section Widget id;Text Sub id;Text\r\nx;1;0;Glace`s\r\n");
+    m_window->open_answers.append(edited);
+    m_window->load_csv();
+    QCOMPARE(row(1, 0)->editor()->toPlainText(), QStringLiteral("Glace's"));
+    QCOMPARE(row(1, 0)->translation()->get_str(), QStringLiteral("Glace's"));
+}
+
+void PolletTranslatorTest::faulty_csv_changes_nothing()
+{
+    open(m_path);
+    const QString bad = put_file(m_dir, "bad.csv", "h|h|h|h\r\nx|0|0|Changed\r\nx|999|0|a\r\n");
+    m_window->open_answers.append(bad);
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(m_window->boxes.last().text.contains("Row 3"));
+    QCOMPARE(row(0, 0)->translation()->get_str(), QStringLiteral("line"));
+
+    const QString latin = put_file(m_dir, "latin.csv", "h|h|h|h\r\nx|0|0|caf\xe9\r\n");
+    m_window->open_answers.append(latin);
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Wrong CSV encoding"));
+    QCOMPARE(row(0, 0)->translation()->get_str(), QStringLiteral("line"));
+    QVERIFY(m_window->m_csv_upload_button->isEnabled());
+}
+
+void PolletTranslatorTest::failed_open_keeps_the_loaded_file()
+{
+    open(m_path);
+    row(0, 0)->editor()->setPlainText("Edited");
+    const QString broken = put_file(m_dir, "kernel_broken.bin", m_file.bytes.left(80));
+    open(broken);
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(m_window->boxes.last().text.contains("shorter than the kernel header"));
+    open(put_file(m_dir, "notes.txt", "x"));
+    QVERIFY(m_window->boxes.last().text.contains("not a file the translator knows"));
+    open(QString()); // cancelled
+
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: kernel_fr.bin"));
+    QCOMPARE(row(0, 0)->translation()->get_str(), QStringLiteral("Edited"));
+    QVERIFY(m_window->m_open_button->isEnabled());
+    QVERIFY(m_window->m_save_button->isEnabled());
+    QVERIFY(m_window->m_scroll_area->isEnabled());
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Data saved"));
+}
+
+void PolletTranslatorTest::compress_and_uncompress_refresh_the_editors()
+{
+    open(m_path);
+    m_window->compress();
+    QCOMPARE(row(0, 0)->editor()->toPlainText(), QStringLiteral("l{in}e"));
+    QCOMPARE(row(0, 0)->read_label()->text(), QStringLiteral("line"));
+    m_window->uncompress();
+    QCOMPARE(row(0, 0)->editor()->toPlainText(), QStringLiteral("line"));
+}
+
+void PolletTranslatorTest::kinds_not_built_yet_say_so()
+{
+    m_window->m_file_kind->setCurrentIndex(2);
+    QCOMPARE(m_window->boxes.size(), 1);
+    QVERIFY(m_window->boxes[0].text.contains("not available yet"));
+    // Saving with nothing loaded is refused.
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+}
+
+QTEST_MAIN(PolletTranslatorTest)
+#include "pollettranslator_test.moc"

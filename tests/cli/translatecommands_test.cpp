@@ -69,7 +69,7 @@ private slots:
         QVERIFY(result.out.isEmpty());
         const CliResult dump = run_cli({"translate", "dump", m_kernel});
         QCOMPARE(QJsonDocument::fromJson(dump.out.toUtf8())["sections"][0]["texts"][3].toString(),
-                 QStringLiteral("Squall\u2019s sword"));
+                 QStringLiteral("Squall's sword"));
     }
 
     void bad_input_leaves_the_file_data()

@@ -1,5 +1,6 @@
 #include "braskaiwidget.h"
 
+#include "iconbutton.h"
 #include "aimarkdown.h"
 #include "braskabout.h"
 #include "braskmessage.h"
@@ -167,12 +168,8 @@ BraskAIWidget::~BraskAIWidget()
 
 QPushButton* BraskAIWidget::make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name)
 {
-    auto* button = new QPushButton(this);
+    QPushButton* button = ::make_icon_button(QDir(m_icon_path).filePath(icon_file), tooltip, this);
     button->setObjectName(name);
-    button->setIcon(QIcon(QDir(m_icon_path).filePath(icon_file)));
-    button->setIconSize(QSize(30, 30));
-    button->setFixedSize(40, 40);
-    button->setToolTip(tooltip);
     m_top_buttons.append(button);
     return button;
 }

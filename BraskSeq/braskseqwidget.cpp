@@ -1,5 +1,6 @@
 #include "braskseqwidget.h"
 
+#include "iconbutton.h"
 #include "braskabout.h"
 #include "braskmanager.h"
 #include "braskmessage.h"
@@ -116,12 +117,8 @@ BraskSeqWidget::~BraskSeqWidget() = default;
 
 QPushButton* BraskSeqWidget::make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name)
 {
-    auto* button = new QPushButton(this);
+    QPushButton* button = ::make_icon_button(QDir(m_icon_path).filePath(icon_file), tooltip, this);
     button->setObjectName(name);
-    button->setIcon(QIcon(QDir(m_icon_path).filePath(icon_file)));
-    button->setIconSize(QSize(30, 30));
-    button->setFixedSize(40, 40);
-    button->setToolTip(tooltip);
     m_top_buttons.append(button);
     return button;
 }

@@ -1,5 +1,6 @@
 #include "toolupdatewidget.h"
 
+#include "iconbutton.h"
 #include "installer.h"
 #include "toolupdate.h"
 #include "windowsprogram.h"
@@ -42,11 +43,8 @@ ToolUpdateWidget::ToolUpdateWidget(std::function<QStringList()> tool_list_callba
     m_channel->setToolTip(QStringLiteral("Stable: Last official release\n"
                                          "Canary: Last version build, latest development but contains bug"));
     row->addWidget(m_channel);
-    m_download_button = new QPushButton(this);
-    m_download_button->setIcon(QIcon(QDir(m_resource_path).filePath(QStringLiteral("download.ico"))));
-    m_download_button->setIconSize(QSize(30, 30));
-    m_download_button->setFixedSize(40, 40);
-    m_download_button->setToolTip(QStringLiteral("Download all tools"));
+    m_download_button = make_icon_button(QDir(m_resource_path).filePath(QStringLiteral("download.ico")),
+                                         QStringLiteral("Download all tools"), this);
     connect(m_download_button, &QPushButton::clicked, this, &ToolUpdateWidget::install_click);
     row->addWidget(m_download_button);
     layout->addLayout(row);

@@ -57,8 +57,12 @@ protected:
         if (chosen.paths.size() > 1 && kind->file_type() != FileType::DAT)
             throw CliUsageError(QStringLiteral("only monster files (c0mNNN.dat) can be opened several at a time"));
         TranslatorOpenRequest request{chosen.paths, QString()};
-        if (const auto companion = kind->companion_file())
+        if (const auto companion = kind->companion_file()) {
+            // The window may open a file without it (empty views); here that would only do nothing.
             request.companion_path = option_value(parser, companion->cli_option);
+            if (request.companion_path.isEmpty())
+                throw CliUsageError(QStringLiteral("%1 files need --%2 FILE").arg(kind->kind_name(), companion->cli_option));
+        }
         kind->open(request);
         return kind;
     }

@@ -1,6 +1,8 @@
 #include "translatorkind.h"
 
 #include "kernel/kernelkind.h"
+#include "mngrp/mngrpkind.h"
+#include "mngrp/namedickind.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "translatorcsv.h"
@@ -38,6 +40,8 @@ const QList<TranslatorKindEntry>& translator_kinds()
     // remastered card-name files (any other .dat), field archive, world archive.
     static const QList<TranslatorKindEntry> kinds{
         kind_entry<KernelKind>(),
+        kind_entry<NamedicKind>(),
+        kind_entry<MngrpKind>(),
     };
     return kinds;
 }

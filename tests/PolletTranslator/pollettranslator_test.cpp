@@ -1,5 +1,8 @@
 #include "pollettranslator.h"
 #include "model/translatortestutil.h"
+#include "mngrpfixture.h"
+#include "sectiontypetabwidget.h"
+#include "tabholderwidget.h"
 #include "sectionwidget.h"
 #include "translationwidget.h"
 #include "translatorcsv.h"
@@ -66,6 +69,9 @@ private slots:
     void failed_open_keeps_the_loaded_file();
     void compress_and_uncompress_refresh_the_editors();
     void kinds_not_built_yet_say_so();
+    void menu_archive_edits_in_every_tab_are_saved();
+    void menu_archive_without_header_or_broken_is_refused();
+    void namedic_edit_is_saved();
 
 private:
     QTemporaryDir m_dir;
@@ -208,12 +214,107 @@ void PolletTranslatorTest::compress_and_uncompress_refresh_the_editors()
 
 void PolletTranslatorTest::kinds_not_built_yet_say_so()
 {
-    m_window->m_file_kind->setCurrentIndex(2);
+    m_window->m_file_kind->setCurrentIndex(6);
     QCOMPARE(m_window->boxes.size(), 1);
     QVERIFY(m_window->boxes[0].text.contains("not available yet"));
     // Saving with nothing loaded is refused.
     m_window->save_file();
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+}
+
+void PolletTranslatorTest::menu_archive_edits_in_every_tab_are_saved()
+{
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data());
+    const QString mngrp = put_file(m_dir, "mngrp.bin", archive.mngrp);
+    const QString mngrphd = put_file(m_dir, "mngrphd.bin", archive.mngrphd);
+    m_window->m_file_kind->setCurrentIndex(2);
+    QVERIFY(m_window->boxes.isEmpty());
+    const auto open_archive = [&] {
+        m_window->open_answers = {mngrp, mngrphd};
+        m_window->open_file();
+    };
+    open_archive();
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->captions, QStringList({"Find file", "Find mngrphd"}));
+    QCOMPARE(m_window->file_loaded_type(), FileType::MNGRP);
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: mngrp.bin"));
+    QVERIFY(!m_window->m_tab_holder->isHidden());
+    QVERIFY(!m_window->m_warnings[2].second->isHidden());
+
+    TabHolderWidget* tabs = m_window->m_tab_holder;
+    const QStringList titles{"Tkmnmes", "GF Refining", "Tutorial TextBox", "Miscellaneous"};
+    const QList<int> views{6, 5, 6, 45};
+    const QStringList edits{"Tkmnmes edit", "Refine edit", "Tutorial\\nedit", "Misc edit"};
+    for (int t = 0; t < 4; ++t) {
+        QCOMPARE(tabs->tabText(t), titles[t]);
+        QCOMPARE(tabs->page(t)->section_list().size(), views[t]);
+        tabs->setCurrentIndex(t);
+        tabs->page(t)->section_list()[0]->row(1)->editor()->setPlainText(QString(edits[t]).replace("\\n", "\n"));
+    }
+    // Lines run on across the tabs in archive order: the tkmnmes string sections come first.
+    QCOMPARE(m_window->section_widget_list()[0]->first_line(), 2);
+    QCOMPARE(tabs->page(0)->section_list()[0]->row(0)->line_number(), 2);
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Data saved"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>mngrp.bin</b>"));
+
+    m_window.reset(new ScriptedTranslator);
+    open_archive();
+    tabs = m_window->m_tab_holder;
+    for (int t = 0; t < 4; ++t) {
+        tabs->setCurrentIndex(t);
+        QCOMPARE(tabs->page(t)->section_list()[0]->row(1)->translation()->get_str(), edits[t]);
+    }
+    QCOMPARE(tabs->page(0)->section_list()[0]->row(0)->translation()->get_str(), QStringLiteral("S0 group 0 text 0"));
+    QVERIFY(testsupport::read_file(mngrp) != archive.mngrp);
+}
+
+void PolletTranslatorTest::menu_archive_without_header_or_broken_is_refused()
+{
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data());
+    const QString mngrp = put_file(m_dir, "mngrp.bin", archive.mngrp);
+    const QString mngrphd = put_file(m_dir, "mngrphd.bin", archive.mngrphd);
+    // Header dialog cancelled: the empty tabs, no texts; saving is refused and writes nothing.
+    m_window->open_answers = {mngrp, QString()};
+    m_window->open_file();
+    QCOMPARE(m_window->file_loaded_type(), FileType::MNGRP);
+    QVERIFY(m_window->section_widget_list().isEmpty());
+    QVERIFY(!m_window->m_tab_holder->isHidden());
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(m_window->boxes.last().text.contains("without its header file (mngrphd.bin)"));
+    QVERIFY(m_window->m_save_button->isEnabled());
+    QCOMPARE(testsupport::read_file(mngrp), archive.mngrp);
+    QCOMPARE(testsupport::read_file(mngrphd), archive.mngrphd);
+
+    // An archive cut short: refused with a message, the kernel file opened before stays.
+    open(m_path);
+    const QString cut = put_file(m_dir, "mngrp_cut.bin", archive.mngrp.left(archive.mngrp.size() / 2));
+    m_window->open_answers = {cut, mngrphd};
+    m_window->open_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(m_window->boxes.last().text.contains("points past the end of mngrp.bin"));
+    QCOMPARE(m_window->file_loaded_type(), FileType::KERNEL);
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: kernel_fr.bin"));
+}
+
+void PolletTranslatorTest::namedic_edit_is_saved()
+{
+    using testsupport::mngrp::string_section;
+    const QByteArray bytes = string_section({zt("Squall"), std::nullopt, zt("Rinoa")});
+    const QString path = put_file(m_dir, "namedic.bin", bytes);
+    m_window->m_file_kind->setCurrentIndex(1);
+    open(path);
+    QCOMPARE(m_window->file_loaded_type(), FileType::NAMEDIC);
+    QVERIFY(m_window->m_tab_holder->isHidden());
+    QCOMPARE(m_window->section_widget_list().size(), 1);
+    QCOMPARE(row(0, 1)->editor()->toPlainText(), QStringLiteral("Rinoa"));
+    row(0, 1)->editor()->setPlainText("Rinoa Heartilly");
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>namedic.bin</b>"));
+    QCOMPARE(testsupport::read_file(path), string_section({zt("Squall"), std::nullopt, zt("Rinoa Heartilly")}));
+    open(path);
+    QCOMPARE(row(0, 1)->translation()->get_str(), QStringLiteral("Rinoa Heartilly"));
 }
 
 QTEST_MAIN(PolletTranslatorTest)

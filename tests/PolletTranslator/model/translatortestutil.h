@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the translator model tests: one store with the kernel description, and kernel
-// files laid out in a temporary folder.
+// Shared set-up of the translator model tests: one store with the kernel and menu archive
+// descriptions, and files laid out in a temporary folder.
 #include "gamedata.h"
 #include "kernelfixture.h"
 #include "testsupport.h"
@@ -14,6 +14,7 @@ inline GameData& game_data()
     static GameData store = [] {
         GameData data;
         data.load_kernel_data();
+        data.load_mngrp_data();
         return data;
     }();
     return store;

@@ -1,0 +1,136 @@
+// kelvorn-cli: the translate group on the menu archive (with its header) and namedic.bin.
+#include "clirunner.h"
+#include "gamedata.h"
+#include "mngrpfixture.h"
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport::mngrp;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+GameData& game_data()
+{
+    static GameData store = [] {
+        GameData data;
+        data.load_mngrp_data();
+        return data;
+    }();
+    return store;
+}
+
+QJsonDocument dump(const QStringList& args)
+{
+    const CliResult result = run_cli(QStringList{"translate", "dump"} + args);
+    if (result.status != 0)
+        qWarning("dump failed: %s", qPrintable(result.err));
+    return QJsonDocument::fromJson(result.out.toUtf8());
+}
+
+} // namespace
+
+class TranslateMngrpCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_archive = standard_archive(game_data());
+        m_mngrp = m_dir.filePath("mngrp.bin");
+        m_mngrphd = m_dir.filePath("mngrphd.bin");
+        QVERIFY(write_file(m_mngrp, m_archive.mngrp));
+        QVERIFY(write_file(m_mngrphd, m_archive.mngrphd));
+    }
+
+    void menu_archive_needs_its_header_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("dump") << QStringList{"dump", "MNGRP"};
+        QTest::newRow("export-csv") << QStringList{"export-csv", "MNGRP", "out.csv"};
+        QTest::newRow("import-csv") << QStringList{"import-csv", "MNGRP", "in.csv"};
+    }
+
+    void menu_archive_needs_its_header()
+    {
+        QFETCH(QStringList, args);
+        args.replaceInStrings("MNGRP", m_mngrp);
+        const CliResult result = run_cli(QStringList{"translate"} + args);
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.err.contains("mngrp files need --mngrphd FILE"), qPrintable(result.err));
+        QCOMPARE(read_file(m_mngrp), m_archive.mngrp);
+    }
+
+    void menu_archive_dump_export_import()
+    {
+        const QJsonDocument json = dump({m_mngrp, "--mngrphd", m_mngrphd});
+        QCOMPARE(json["kind"].toString(), QStringLiteral("mngrp"));
+        QCOMPARE(json["sections"].toArray().size(), 62);
+        QCOMPARE(json["sections"][0]["texts"][1].toString(), QStringLiteral("S0 group 0 text 1"));
+
+        // The exported CSV imported unchanged gives both files back byte for byte.
+        const QString csv = m_dir.filePath("mngrp.csv");
+        QCOMPARE(run_cli({"translate", "export-csv", m_mngrp, csv, "--mngrphd", m_mngrphd}).status, 0);
+        QVERIFY(read_file(csv).startsWith("Section data name|Section Widget id|Text Sub id|Text\r\n"));
+        CliResult result = run_cli({"translate", "import-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.contains("Data saved to file mngrp.bin"), qPrintable(result.err));
+        QCOMPARE(read_file(m_mngrp), m_archive.mngrp);
+        QCOMPARE(read_file(m_mngrphd), m_archive.mngrphd);
+
+        // A text long enough to grow its section past 2048 bytes: both files are rewritten.
+        const QString edit = m_dir.filePath("edit.csv");
+        const QString longer = QString(2100, 'x');
+        QVERIFY(write_file(edit, QStringLiteral("h|h|h|h\r\nx|0|1|Tkmnmes edit\r\nx|61|0|%1\r\n").arg(longer).toUtf8()));
+        result = run_cli({"translate", "import-csv", m_mngrp, edit, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(read_file(m_mngrp).size(), m_archive.mngrp.size() + 2048);
+        QVERIFY(read_file(m_mngrphd) != m_archive.mngrphd);
+        const QJsonDocument again = dump({m_mngrp, "--mngrphd", m_mngrphd});
+        QCOMPARE(again["sections"][0]["texts"][1].toString(), QStringLiteral("Tkmnmes edit"));
+        QCOMPARE(again["sections"][61]["texts"][0].toString(), longer);
+    }
+
+    void broken_archive_fails_and_writes_nothing()
+    {
+        const QByteArray cut = m_archive.mngrp.left(m_archive.mngrp.size() / 2);
+        QVERIFY(write_file(m_mngrp, cut));
+        const QString csv = m_dir.filePath("in.csv");
+        QVERIFY(write_file(csv, "h|h|h|h\r\nx|0|1|a\r\n"));
+        const CliResult result = run_cli({"translate", "import-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.startsWith("error: ") && result.err.contains("points past the end of mngrp.bin"),
+                 qPrintable(result.err));
+        QCOMPARE(read_file(m_mngrp), cut);
+        QCOMPARE(read_file(m_mngrphd), m_archive.mngrphd);
+    }
+
+    void namedic_dump_and_import()
+    {
+        const QString namedic = m_dir.filePath("namedic.bin");
+        QVERIFY(write_file(namedic, string_section({text(game_data(), "Squall"), std::nullopt, text(game_data(), "Rinoa")})));
+        const QJsonDocument json = dump({namedic});
+        QCOMPARE(json["kind"].toString(), QStringLiteral("namedic"));
+        QCOMPARE(json["sections"][0]["texts"][1].toString(), QStringLiteral("Rinoa"));
+        const QString csv = m_dir.filePath("names.csv");
+        QVERIFY(write_file(csv, "h;h;h;h\r\nx;0;0;Squall`s\r\n"));
+        QCOMPARE(run_cli({"translate", "import-csv", namedic, csv}).status, 0);
+        QCOMPARE(read_file(namedic),
+                 string_section({text(game_data(), "Squall's"), std::nullopt, text(game_data(), "Rinoa")}));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Archive m_archive;
+    QString m_mngrp;
+    QString m_mngrphd;
+};
+
+QTEST_GUILESS_MAIN(TranslateMngrpCommandsTest)
+#include "translatemngrpcommands_test.moc"

@@ -128,10 +128,16 @@ const QByteArray& Mngrp::update_data_hex()
         if (!m_header_entry_list[i].invalid_value)
             last_valid = static_cast<int>(i);
 
+    // Every section rebuilt first, so the archive is laid out in one buffer of its final size.
+    qint64 total = m_tail.size();
+    for (std::size_t i = 0; i < m_section_list.size(); ++i)
+        total += padded_length(m_section_list[i]->update_data_hex().size());
     QByteArray out;
+    if (total < 0xFFFFFFFF)
+        out.reserve(qsizetype(total));
     for (std::size_t i = 0; i < m_section_list.size(); ++i) {
         Section& section = *m_section_list[i];
-        const QByteArray& content = section.update_data_hex();
+        const QByteArray& content = section.get_data_hex();
         if (m_header_entry_list[qsizetype(i)].invalid_value)
             continue; // a slot without section takes no bytes
         if (out.size() + qint64(content.size()) >= 0xFFFFFFFF)
@@ -139,7 +145,7 @@ const QByteArray& Mngrp::update_data_hex()
         section.set_own_offset(static_cast<int>(out.size()));
         out.append(content);
         if (int(i) != last_valid || m_pad_last)
-            out.append(QByteArray(padded_length(out.size()) - out.size(), '\0'));
+            out.append(padded_length(out.size()) - out.size(), '\0');
     }
     out.append(m_tail);
     set_bytes(out);

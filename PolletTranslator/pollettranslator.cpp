@@ -127,6 +127,12 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
         content_layout->addWidget(label);
         m_warnings.append({type, label});
     }
+    m_kind_warnings = new QLabel(m_scroll_content);
+    m_kind_warnings->setTextFormat(Qt::PlainText);
+    m_kind_warnings->setWordWrap(true);
+    m_kind_warnings->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_kind_warnings->hide();
+    content_layout->addWidget(m_kind_warnings);
     m_tab_holder = new TabHolderWidget(FileType::MNGRP, m_scroll_content);
     m_tab_holder->hide();
     content_layout->addWidget(m_tab_holder);
@@ -222,6 +228,9 @@ void PolletTranslator::refresh_controls()
     m_uncompress_button->setEnabled(compressible);
     for (const auto& [type, label] : m_warnings)
         label->setVisible(loaded && type == m_file_loaded_type);
+    const QStringList kind_warnings = loaded ? m_kind->warnings() : QStringList();
+    m_kind_warnings->setText(kind_warnings.join(QLatin1Char('\n')));
+    m_kind_warnings->setVisible(!kind_warnings.isEmpty());
     m_tab_holder->setVisible(loaded && m_kind->shows_tabs());
     m_file_loaded_label->setVisible(loaded);
     m_open_button->setEnabled(true);

@@ -97,5 +97,6 @@ private:
     QVBoxLayout* m_section_layout = nullptr;
     TabHolderWidget* m_tab_holder = nullptr;
     QList<QPair<FileType, QLabel*>> m_warnings;
+    QLabel* m_kind_warnings = nullptr; // what the opened file itself warns about (TranslatorKind::warnings)
     bool m_rows_pending = false;
 };

@@ -64,6 +64,8 @@ protected:
                 throw CliUsageError(QStringLiteral("%1 files need --%2 FILE").arg(kind->kind_name(), companion->cli_option));
         }
         kind->open(request);
+        for (const QString& warning : kind->warnings())
+            cli_err(warning + QLatin1Char('\n'));
         return kind;
     }
 
@@ -91,6 +93,7 @@ public:
     QString arguments_syntax() const override { return QStringLiteral("FILE... [--mngrphd FILE]"); }
     int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
     {
+        const DiagnosticsOnStderr diagnostics;
         const auto kind = open(parser, args, context);
         cli_out(QString::fromUtf8(translator_dump_json(*kind)));
         return 0;

@@ -1,6 +1,9 @@
 #include "translatorkind.h"
 
+#include "exe/exekind.h"
+#include "exe/remasterdatkind.h"
 #include "kernel/kernelkind.h"
+#include "listff8text.h"
 #include "mngrp/mngrpkind.h"
 #include "mngrp/namedickind.h"
 #include "quillaneerrors.h"
@@ -10,6 +13,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+TranslatorView translator_view(ListFF8Text& section)
+{
+    TranslatorView view{section.get_id(), section.get_name(), section.get_type(), {}};
+    for (const auto& text : section.get_text_list())
+        view.texts.append(text.get());
+    return view;
+}
 
 void TranslatorKind::export_csv(const QString& csv_path)
 {
@@ -42,6 +53,8 @@ const QList<TranslatorKindEntry>& translator_kinds()
         kind_entry<KernelKind>(),
         kind_entry<NamedicKind>(),
         kind_entry<MngrpKind>(),
+        kind_entry<ExeKind>(),
+        kind_entry<RemasterDatKind>(),
     };
     return kinds;
 }

@@ -45,6 +45,10 @@ struct TranslatorView {
     QList<FF8Text*> texts;                    // the live texts, owned by the kind's model
 };
 
+class ListFF8Text;
+// The view of one text list of the framework: its id, name, type and texts.
+TranslatorView translator_view(ListFF8Text& section);
+
 // A second file that a kind needs besides the chosen one (the menu archive needs its header file).
 // The window asks for it with a file dialog right after the main file; the command line takes it from
 // the option `--<cli_option> FILE`. An empty path means none was given; the kind decides what it
@@ -103,6 +107,9 @@ public:
     virtual QList<TranslatorView> views() = 0;
     // Whether the window shows the views in the menu archive's tabs instead of one list.
     virtual bool shows_tabs() const { return false; }
+    // Warnings about the opened file (plain text) that the window shows above the views and the
+    // command line prints on standard error; nothing is refused because of them.
+    virtual QStringList warnings() const { return {}; }
 
     // --- Saving
     virtual std::optional<TranslatorSaveFolder> save_folder() const { return std::nullopt; }

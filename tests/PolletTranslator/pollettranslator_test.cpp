@@ -1,4 +1,5 @@
 #include "pollettranslator.h"
+#include "exefixture.h"
 #include "model/translatortestutil.h"
 #include "mngrpfixture.h"
 #include "sectiontypetabwidget.h"
@@ -9,6 +10,7 @@
 #include "workingfolder.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QPlainTextEdit>
@@ -72,6 +74,9 @@ private slots:
     void menu_archive_edits_in_every_tab_are_saved();
     void menu_archive_without_header_or_broken_is_refused();
     void namedic_edit_is_saved();
+    void executable_texts_are_saved_as_msd_files_data();
+    void executable_texts_are_saved_as_msd_files();
+    void remastered_card_names_are_saved_in_place();
 
 private:
     QTemporaryDir m_dir;
@@ -315,6 +320,120 @@ void PolletTranslatorTest::namedic_edit_is_saved()
     QCOMPARE(testsupport::read_file(path), string_section({zt("Squall"), std::nullopt, zt("Rinoa Heartilly")}));
     open(path);
     QCOMPARE(row(0, 1)->translation()->get_str(), QStringLiteral("Rinoa Heartilly"));
+}
+
+namespace {
+
+// A store with the executable's positions, for laying out synthetic executables.
+GameData& exe_game_data()
+{
+    static GameData store = [] {
+        GameData data;
+        data.load_exe_data();
+        data.load_card_data();
+        return data;
+    }();
+    return store;
+}
+
+const QStringList MSD_NAMES{"battle_scans.msd", "card_names.msd", "card_texts.msd", "draw_point.msd"};
+const int EXE_CHOICE = 3; // "FF8.exe/remaster.dat"
+
+} // namespace
+
+void PolletTranslatorTest::executable_texts_are_saved_as_msd_files_data()
+{
+    QTest::addColumn<LangType>("lang");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("english") << LangType::ENGLISH << false;
+    // exe.json confirms only the English positions: the French file opens and saves, with the warning.
+    QTest::newRow("french") << LangType::FRENCH << true;
+}
+
+void PolletTranslatorTest::executable_texts_are_saved_as_msd_files()
+{
+    QFETCH(LangType, lang);
+    QFETCH(bool, warned);
+    const testsupport::ExeFixture fixture =
+        testsupport::ExeFixture::standard(exe_game_data(), exe_game_data().exe_data_json, lang);
+    const QByteArray bytes = fixture.bytes();
+    const QString exe = put_file(m_dir, "FF8_EN.exe", bytes);
+    m_window->m_file_kind->setCurrentIndex(EXE_CHOICE);
+    QVERIFY(m_window->boxes.isEmpty()); // the entry is available
+    open(exe);
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->file_loaded_type(), FileType::EXE);
+
+    QStringList titles;
+    for (const SectionWidget* section : m_window->section_widget_list())
+        titles.append(QStringLiteral("%1 %2").arg(section->section().id).arg(section->section().name));
+    QCOMPARE(titles, (QStringList{"1 Draw text", "4 Card misc text data", "6 Card name", "7 Scan text"}));
+    const QLabel* exe_warning = nullptr;
+    for (const auto& [type, label] : m_window->m_warnings)
+        if (type == FileType::EXE)
+            exe_warning = label;
+    QVERIFY(exe_warning && !exe_warning->isHidden());
+    QCOMPARE(!m_window->m_kind_warnings->isHidden(), warned);
+    if (warned)
+        QCOMPARE(m_window->m_kind_warnings->text(),
+                 QStringLiteral("positions for this language are not confirmed; check the texts before saving"));
+
+    // Cancelling the folder dialog saves nothing and says nothing.
+    row(0, 1)->editor()->setPlainText("You found a draw point!\nDraw?");
+    m_window->save_file();
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->captions.last(), QStringLiteral("Save msd file"));
+
+    m_window->folder_answer = m_dir.filePath("direct/exe");
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Data saved"));
+    QCOMPARE(m_window->boxes[0].text, QStringLiteral("Msd files saved to folder <b>%1</b>")
+                                          .arg(QDir::toNativeSeparators(m_window->folder_answer)));
+    QCOMPARE(QDir(m_window->folder_answer).entryList(QDir::Files), MSD_NAMES);
+    QList<QByteArray> draw = fixture.draw_texts;
+    draw[1] = exe_game_data().translate_str_to_hex("You found a draw point!\\nDraw?") + QByteArray(1, '\0');
+    const QList<QList<QByteArray>> expected{fixture.scan_texts, fixture.card_names, fixture.card_misc_texts, draw};
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(testsupport::read_msd(testsupport::read_file(QDir(m_window->folder_answer).filePath(MSD_NAMES[k])))
+                     .texts,
+                 expected[k]);
+    QCOMPARE(testsupport::read_file(exe), bytes); // only ever read
+}
+
+void PolletTranslatorTest::remastered_card_names_are_saved_in_place()
+{
+    // Count 3, offsets from the start of the file (entry 1 without text), then the names.
+    const QByteArray geezard = zt("Geezard"), funguar = zt("Funguar");
+    QByteArray bytes = QByteArray::fromHex("0300") + QByteArray(1, char(8)) + QByteArray(3, '\0') +
+                       QByteArray(1, char(8 + geezard.size())) + QByteArray(1, '\0') + geezard + funguar;
+    const QString dat = put_file(m_dir, "off_cards_names_fr.dat", bytes);
+    m_window->m_file_kind->setCurrentIndex(EXE_CHOICE);
+    open(dat);
+    QCOMPARE(m_window->file_loaded_type(), FileType::REMASTER_DAT);
+    QCOMPARE(m_window->section_widget_list().size(), 1);
+    QCOMPARE(m_window->section_widget_list()[0]->section().name, QStringLiteral("off_cards_names_fr.dat"));
+    QCOMPARE(m_window->section_widget_list()[0]->nb_rows(), 2); // the entry without text has no row
+    QVERIFY(m_window->m_kind_warnings->isHidden());
+
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>off_cards_names_fr.dat</b>"));
+    QCOMPARE(testsupport::read_file(dat), bytes); // byte for byte without edits
+
+    row(0, 0)->editor()->setPlainText("Gz");
+    m_window->save_file();
+    const QByteArray gz = zt("Gz");
+    QCOMPARE(testsupport::read_file(dat), QByteArray::fromHex("0300") + QByteArray(1, char(8)) + QByteArray(3, '\0') +
+                                             QByteArray(1, char(8 + gz.size())) + QByteArray(1, '\0') + gz + funguar);
+
+    // A file whose offsets point past its end is refused with the reason; nothing is written.
+    const QByteArray broken = QByteArray::fromHex("0100") + QByteArray::fromHex("4000") + zt("a");
+    const QString bad = put_file(m_dir, "off_cards_names_de.dat", broken);
+    open(bad);
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY2(m_window->boxes.last().text.contains("entry 0 holds offset 0x40"), qPrintable(m_window->boxes.last().text));
+    QCOMPARE(testsupport::read_file(bad), broken);
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: off_cards_names_fr.dat"));
 }
 
 QTEST_MAIN(PolletTranslatorTest)

@@ -54,6 +54,9 @@ void ExeManager::save_file(const QString& folder)
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         throw FileAccessError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    // Together: a write that fails (a full disk, a read-only file) leaves every .msd as it was.
+    QList<QPair<QString, QByteArray>> targets;
     for (qsizetype k = 0; k < MSD_FILES.size(); ++k)
-        write_file_atomically(dir.filePath(MSD_FILES[k].file_name), files[k]);
+        targets.append({dir.filePath(MSD_FILES[k].file_name), files[k]});
+    write_files_atomically(targets);
 }

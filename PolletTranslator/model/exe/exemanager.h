@@ -38,7 +38,8 @@ public:
     // The four .msd files in memory, in the order of MSD_FILES. Throws when any of them cannot be
     // built (a table whose offsets overflow), before anything is written.
     QList<QByteArray> produce_msd_files();
-    // Builds all four first, then writes each atomically into `folder` (created when missing).
+    // Builds all four first, then writes them together into `folder` (created when missing): when
+    // building or writing any of them fails, none is replaced.
     void save_file(const QString& folder);
 
 private:

@@ -24,12 +24,8 @@ void KernelKind::open(const TranslatorOpenRequest& request)
 QList<TranslatorView> KernelKind::views()
 {
     QList<TranslatorView> out;
-    for (ListFF8Text* section : m_manager.text_sections()) {
-        TranslatorView view{section->get_id(), section->get_name(), section->get_type(), {}};
-        for (const auto& text : section->get_text_list())
-            view.texts.append(text.get());
-        out.append(view);
-    }
+    for (ListFF8Text* section : m_manager.text_sections())
+        out.append(translator_view(*section));
     return out;
 }
 

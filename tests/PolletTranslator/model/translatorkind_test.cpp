@@ -1,3 +1,4 @@
+#include "exe/remasterdatkind.h"
 #include "kernel/kernelkind.h"
 #include "translatorkind.h"
 #include "translatortestutil.h"
@@ -27,6 +28,9 @@ void TranslatorKindTest::kind_from_file_name_data()
     QTest::newRow("kernel in another language") << "kernel_fr.bin" << int(FileType::KERNEL);
     QTest::newRow("upper case") << "KERNEL.BIN" << int(FileType::KERNEL);
     QTest::newRow("not a bin") << "kernel.txt" << int(FileType::NONE);
+    QTest::newRow("executable") << "FF8_EN.exe" << int(FileType::EXE);
+    QTest::newRow("remastered card names") << "off_cards_names_fr.dat" << int(FileType::REMASTER_DAT);
+    QTest::newRow("remastered card names, second layout") << "OFF_CARDS_NAMES2_EN.DAT" << int(FileType::REMASTER_DAT);
     QTest::newRow("unknown") << "readme.md" << int(FileType::NONE);
 }
 
@@ -52,6 +56,9 @@ void TranslatorKindTest::monster_files_below_144_except_127()
     chosen = translator_choose_files({"/b/kernel.bin"}, false);
     QCOMPARE(chosen.display_name, QStringLiteral("kernel.bin"));
     QVERIFY(translator_file_choice_available(0));
+    QVERIFY(translator_file_choice_available(3));
+    // Monster files are never read as card-name files, whatever the kinds' order.
+    QVERIFY(!RemasterDatKind::matches("c0m012.dat"));
     QCOMPARE(translator_file_choices().size(), 7);
 }
 

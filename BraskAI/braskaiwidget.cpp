@@ -27,6 +27,7 @@
 
 namespace {
 
+const QString TOOL = QStringLiteral("BraskAI");
 const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
 constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
@@ -225,6 +226,8 @@ void BraskAIWidget::run_action(const QString& action, const std::function<void()
 
 void BraskAIWidget::open_file(const QString& path)
 {
+    if (!may_drop_edits(this, TOOL))
+        return;
     const QString file = given_or_picked(this, path, QStringLiteral("Search dat file"), QStringLiteral("*.dat"));
     if (file.isEmpty())
         return;
@@ -245,6 +248,7 @@ void BraskAIWidget::open_file(const QString& path)
         button->setEnabled(true);
     m_code_widget->set_monster(&m_brask_manager->enemy());
     m_file_loaded = file;
+    m_document.set_clean(file);
     update_monster_label();
     build_rows();
 }
@@ -262,11 +266,18 @@ void BraskAIWidget::reload_file()
     open_file(m_file_loaded);
 }
 
-void BraskAIWidget::save_file()
+bool BraskAIWidget::save_document()
+{
+    bool saved = false;
+    run_action(QStringLiteral("Cannot save the file"), [this, &saved] { saved = save_file(); });
+    return saved;
+}
+
+bool BraskAIWidget::save_file()
 {
     if (m_file_loaded.isEmpty() || !m_brask_manager->has_monster()) {
         quillane_log(QStringLiteral("No file loaded, nothing saved"));
-        return;
+        return false;
     }
     try {
         m_brask_manager->save_file(m_file_loaded);
@@ -274,12 +285,14 @@ void BraskAIWidget::save_file()
         // Written atomically: the file on disk is still the previous one.
         build_rows();
         report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_loaded).fileName()), failure_text(error));
-        return;
+        return false;
     }
+    m_document.set_clean(m_file_loaded);
     // The save rewrote the stop commands.
     remove_all_rows(false);
     build_rows();
     quillane_log(QStringLiteral("File saved"));
+    return true;
 }
 
 // ---- Rows ----
@@ -329,6 +342,7 @@ void BraskAIWidget::append_row(int index)
     });
     connect(command_widget->op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal, this,
             &BraskAIWidget::compute_indentation);
+    connect(command_widget, &CommandWidget::command_edited, &m_document, [this] { m_document.set_modified(); });
 
     m_add_buttons.insert(index, add_button);
     m_remove_buttons.insert(index, remove_button);
@@ -390,6 +404,7 @@ void BraskAIWidget::add_row_before(int row_index)
     MonsterAnalyser& monster = m_brask_manager->enemy();
     monster.insert_command(current_section(), monster.make_command(m_brask_manager->game_data, STOP_OP_ID, {}, row_index),
                            row_index);
+    m_document.set_modified();
     append_row(row_index);
     compute_indentation();
 }
@@ -413,6 +428,7 @@ void BraskAIWidget::remove_row(int row_index)
     widget->deleteLater();
     delete row;
     m_brask_manager->enemy().remove_command(current_section(), row_index);
+    m_document.set_modified();
     renumber_rows();
     compute_indentation();
 }
@@ -524,6 +540,7 @@ void BraskAIWidget::code_expert_changed_hook(const QList<CommandAnalyser>& comma
             command.set_color(m_color);
         monster.append_command(current_section(), command);
     }
+    m_document.set_modified();
     const int count = static_cast<int>(current_section_list()->size());
     for (int i = 0; i < count; ++i)
         append_row(i);
@@ -577,6 +594,7 @@ void BraskAIWidget::import_xlsx(const QString& path)
     remove_all_rows(false);
     m_brask_manager->enemy().info_stat_data = entry->second->info_stat_data;
     m_brask_manager->update_from_xlsx();
+    m_document.set_modified();
     update_monster_label();
     build_rows();
 }
@@ -601,6 +619,7 @@ void BraskAIWidget::import_md(const QString& path)
         report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()), failure_text(error));
         return;
     }
+    m_document.set_modified();
     build_rows();
     // Names the compiler did not know became stops: say so now rather than at some later Compute.
     m_code_widget->show_ai_errors();

@@ -3,6 +3,8 @@
 // and/or as code text in one of four editing modes, and saves the whole file. It also exchanges the
 // sections with Markdown files of BraskAI code and refreshes the monster's stats from a workbook.
 #include "braskmanager.h"
+#include "document.h"
+#include "documenteditor.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +24,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-class BraskAIWidget : public QWidget {
+class BraskAIWidget : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     static inline const QStringList EXPERT_SELECTOR_ITEMS = {
@@ -48,7 +50,8 @@ public:
     // User actions. A path given skips the file dialog (the scripted way in, as for the screenshots).
     void open_file(const QString& path = QString());
     void reload_file();
-    void save_file();
+    // True when the file was written.
+    bool save_file();
     void import_xlsx(const QString& path = QString());
     void import_md(const QString& path = QString());
     void export_md(const QString& path = QString());
@@ -58,6 +61,10 @@ public:
     void set_hex(bool hex);
     void add_row_before(int row_index);
     void remove_row(int row_index);
+
+    // The open file and its unsaved edits, for the hub.
+    Document& document() override { return m_document; }
+    bool save_document() override;
 
     // State, for the hub and for tests.
     const QString& file_loaded() const { return m_file_loaded; }
@@ -96,6 +103,7 @@ private:
 
     QString m_icon_path;
     QString m_file_loaded;
+    Document m_document;
     std::unique_ptr<BraskManager> m_brask_manager;
     std::unique_ptr<BraskXlsxManager> m_xlsx_manager;
     QString m_game_data_folder;

@@ -169,8 +169,12 @@ void CommandWidget::edit_command(const QString& action, const std::function<void
 {
     const EmittingGuard guard(this);
     const CommandAnalyser before = *get_command();
-    if (BraskMessage::run(this, ERROR_TITLE, action, edit, window()->windowIcon()))
+    if (BraskMessage::run(this, ERROR_TITLE, action, edit, window()->windowIcon())) {
+        const CommandAnalyser* after = get_command();
+        if (after->get_id() != before.get_id() || after->get_op_code() != before.get_op_code())
+            emit command_edited();
         return;
+    }
     // The command stays as it was, and the row shows it so.
     BraskMessage::run(this, ERROR_TITLE, action, [this, &before] {
         *get_command() = before;

@@ -52,6 +52,10 @@ public:
 
     OpIdChangedEmitter* op_id_changed_signal_emitter;
 
+signals:
+    // The user changed the command's op code or a parameter.
+    void command_edited();
+
 private:
     void build_op_id_widget();
     void build_param_widgets();

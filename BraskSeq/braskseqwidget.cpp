@@ -25,6 +25,7 @@
 
 namespace {
 
+const QString TOOL = QStringLiteral("BraskSeq");
 const QString ERROR_TITLE = QStringLiteral("BraskSeq - Error");
 
 // Runs an action's work; returns the failure's message (empty on success).
@@ -164,6 +165,8 @@ QList<SeqAnimEntry> BraskSeqWidget::create_anim_seq_data_from_xml(const QString&
 
 void BraskSeqWidget::open_file(const QString& path)
 {
+    if (!may_drop_edits(this, TOOL))
+        return;
     const QString file = given_or_picked(this, path, QStringLiteral("Search dat file"), QStringLiteral("*.dat"));
     if (file.isEmpty())
         return;
@@ -175,6 +178,7 @@ void BraskSeqWidget::open_file(const QString& path)
         return;
     }
     m_file_loaded = file;
+    m_document.set_clean(file);
     m_monster_label->setText(QStringLiteral("Monster : %1, file: %2")
                                  .arg(m_brask_manager->enemy().info_stat_data.monster_name.get_str(),
                                       QFileInfo(file).fileName()));
@@ -190,11 +194,11 @@ void BraskSeqWidget::reload_file()
     open_file(m_file_loaded);
 }
 
-void BraskSeqWidget::save_file()
+bool BraskSeqWidget::save_file()
 {
     if (!has_monster()) {
         quillane_log(QStringLiteral("No file loaded, nothing saved"));
-        return;
+        return false;
     }
     const QString action = QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_loaded).fileName());
     QList<SeqAnimEntry> sequences;
@@ -209,9 +213,11 @@ void BraskSeqWidget::save_file()
     }
     if (!failure.isEmpty()) {
         report_failure(action, failure);
-        return;
+        return false;
     }
+    m_document.set_clean(m_file_loaded);
     quillane_log(QStringLiteral("File saved"));
+    return true;
 }
 
 // ---- Rows and decoding ----
@@ -233,6 +239,7 @@ void BraskSeqWidget::build_rows()
         // Before the closing stretch.
         m_row_column->insertWidget(m_row_column->count() - 1, row);
         m_rows.append(row);
+        connect(row->text_edit(), &QPlainTextEdit::textChanged, &m_document, [this] { m_document.set_modified(); });
     }
 }
 
@@ -308,6 +315,7 @@ void BraskSeqWidget::import_xml(const QString& path)
         return;
     }
     monster_sequences() = sequences;
+    m_document.set_modified();
     build_rows();
     refresh_decoding(QStringLiteral("Cannot decode %1").arg(QFileInfo(file).fileName()));
 }

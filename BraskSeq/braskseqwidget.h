@@ -6,6 +6,8 @@
 // Every action is its own error boundary: a failure shows one "BraskSeq - Error" box, logs the same
 // line and leaves the monster, the rows and the file as they were.
 #include "aidata.h"
+#include "document.h"
+#include "documenteditor.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +21,7 @@ class QPushButton;
 class QVBoxLayout;
 class SeqWidget;
 
-class BraskSeqWidget : public QWidget {
+class BraskSeqWidget : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     explicit BraskSeqWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -34,13 +36,18 @@ public:
     // User actions. A path given skips the file dialog (the scripted way in).
     void open_file(const QString& path = QString());
     void reload_file();
-    void save_file();
+    // True when the file was written.
+    bool save_file();
     void analyze();
     void export_xml(const QString& path = QString());
     void import_xml(const QString& path = QString());
     void show_info();
     // Deletes every row.
     void clear_lines();
+
+    // The open file and whether the rows hold unsaved edits, for the hub.
+    Document& document() override { return m_document; }
+    bool save_document() override { return save_file(); }
 
     // State, for the hub and for tests.
     const QString& file_loaded() const { return m_file_loaded; }
@@ -63,6 +70,7 @@ private:
 
     QString m_icon_path;
     QString m_file_loaded;
+    Document m_document;
     std::unique_ptr<BraskManager> m_brask_manager;
 
     QList<QPushButton*> m_top_buttons;

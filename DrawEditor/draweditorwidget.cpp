@@ -53,6 +53,7 @@ DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game
     top->addStretch(1);
 
     m_table = new DrawWidget(*m_game_data, nullptr, this);
+    connect(m_table, &DrawWidget::edited, &m_document, [this] { m_document.set_modified(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_table, 1);
@@ -121,6 +122,8 @@ void DrawEditorWidget::show_list()
 
 void DrawEditorWidget::open_file()
 {
+    if (!may_drop_edits(this, QStringLiteral("Draw Editor")))
+        return;
     set_controls_enabled(false);
     try {
         const QString path = ask_exe_file();
@@ -130,6 +133,7 @@ void DrawEditorWidget::open_file()
             fresh->load_file(path);
             m_table->set_draw(nullptr);
             m_manager = std::move(fresh);
+            m_document.set_clean(path);
             show_list();
         }
     } catch (const std::exception& error) {
@@ -138,30 +142,44 @@ void DrawEditorWidget::open_file()
     set_controls_enabled(true);
 }
 
-void DrawEditorWidget::save_hext()
+bool DrawEditorWidget::save_hext()
 {
+    bool saved = false;
     set_controls_enabled(false);
     try {
         const QString path = ask_hext_file(QStringLiteral("draw_data_injection.hext"));
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             m_manager->save_hext(path);
+            saved = true;
+        }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
     }
+    // The executable is never written: the patch text holds the edits now.
+    if (saved)
+        m_document.set_clean(m_document.file_path());
     set_controls_enabled(true);
+    return saved;
 }
 
-void DrawEditorWidget::export_csv()
+bool DrawEditorWidget::export_csv()
 {
+    bool saved = false;
     set_controls_enabled(false);
     try {
         const QString path = ask_csv_save_file(QStringLiteral("draw_data"));
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             m_manager->export_csv(path);
+            saved = true;
+        }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot export the CSV file: ") + error_text(error));
     }
+    // The CSV file holds the whole list, so it counts as a save.
+    if (saved)
+        m_document.set_clean(m_document.file_path());
     set_controls_enabled(true);
+    return saved;
 }
 
 void DrawEditorWidget::import_csv()
@@ -174,6 +192,7 @@ void DrawEditorWidget::import_csv()
             std::vector<Draw> draws = m_manager->read_csv(path);
             m_table->set_draw(nullptr);
             m_manager->draws() = std::move(draws);
+            m_document.set_modified();
             show_list();
         }
     } catch (const EncodingError& error) {

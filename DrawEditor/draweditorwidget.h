@@ -2,6 +2,9 @@
 // The hub's draw point editor: reads the draw point table out of a game executable, shows it,
 // exchanges it with a CSV file and exports it as a patch text (.hext). The executable is never
 // written.
+#include "document.h"
+#include "documenteditor.h"
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -13,7 +16,7 @@ class GameData;
 class QComboBox;
 class QPushButton;
 
-class DrawEditorWidget : public QWidget {
+class DrawEditorWidget : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     explicit DrawEditorWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -24,11 +27,15 @@ public:
     const QString& game_data_folder() const { return m_game_data_folder; }
     DrawManager& manager() { return *m_manager; }
     DrawWidget* table() const { return m_table; }
+    // The executable read and whether the list holds edits that no patch text or CSV file has taken yet.
+    Document& document() override { return m_document; }
+    bool save_document() override { return save_hext(); }
 
 public slots:
     void open_file();
-    void save_hext();
-    void export_csv();
+    // Both true when the file was written.
+    bool save_hext();
+    bool export_csv();
     void import_csv();
 
 protected:
@@ -51,6 +58,7 @@ private:
     QIcon m_window_icon;
     std::unique_ptr<GameData> m_game_data;
     std::unique_ptr<DrawManager> m_manager;
+    Document m_document;
     bool m_has_list = false;
 
     QPushButton* m_open_button = nullptr;

@@ -49,18 +49,26 @@ void DrawWidget::fill_row(int row, Draw& draw)
     auto* magic = new QComboBox(this);
     magic->addItems(m_magic_names);
     magic->setCurrentIndex(draw.magic_index);
-    connect(magic, &QComboBox::currentIndexChanged, this, [&draw](int index) {
-        if (index >= 0)
-            draw.magic_index = index;
+    connect(magic, &QComboBox::currentIndexChanged, this, [this, &draw](int index) {
+        if (index < 0)
+            return;
+        draw.magic_index = index;
+        emit edited();
     });
     setCellWidget(row, COL_MAGIC, magic);
     auto* high_yield = new CenteredCheckBox(this);
     high_yield->setChecked(draw.high_yield);
-    connect(high_yield->check_box(), &QCheckBox::toggled, this, [&draw](bool state) { draw.high_yield = state; });
+    connect(high_yield->check_box(), &QCheckBox::toggled, this, [this, &draw](bool state) {
+        draw.high_yield = state;
+        emit edited();
+    });
     setCellWidget(row, COL_HIGH_YIELD, high_yield);
     auto* refill = new CenteredCheckBox(this);
     refill->setChecked(draw.refill);
-    connect(refill->check_box(), &QCheckBox::toggled, this, [&draw](bool state) { draw.refill = state; });
+    connect(refill->check_box(), &QCheckBox::toggled, this, [this, &draw](bool state) {
+        draw.refill = state;
+        emit edited();
+    });
     setCellWidget(row, COL_REFILL, refill);
 }
 

@@ -20,6 +20,10 @@ public:
     void set_draw(std::vector<Draw>* list);
     std::vector<Draw>* get_draw() const { return m_draws; }
 
+signals:
+    // The user changed a draw point of the shown list.
+    void edited();
+
 private:
     void fill_row(int row, Draw& draw);
     void clear_row(int row);

@@ -59,6 +59,10 @@ CardWidget::CardWidget(Card& card, const QVector<CardElement>& elements, QWidget
         const QString name = m_element->itemText(index);
         m_card.set_elemental(m_element->itemData(m_element->findText(name)).toInt());
     });
+    // After the stores above, so whoever listens sees the card as edited.
+    for (QSpinBox* box : {m_top, m_down, m_left, m_right, m_power})
+        connect(box, &QSpinBox::valueChanged, this, &CardWidget::edited);
+    connect(m_element, &QComboBox::currentIndexChanged, this, &CardWidget::edited);
 
     auto* centre = new QVBoxLayout;
     centre->addWidget(m_top, 0, Qt::AlignCenter);

@@ -35,6 +35,10 @@ public:
     QLabel* name_label() const { return m_name; }
     QLabel* picture_label() const { return m_picture; }
 
+signals:
+    // The user changed a value of the card.
+    void edited();
+
 private:
     void redraw();
 

@@ -138,6 +138,8 @@ void DrosselWidget::set_controls_enabled(bool enabled)
 
 void DrosselWidget::open_file()
 {
+    if (!may_drop_edits(this, QStringLiteral("Drossel")))
+        return;
     set_controls_enabled(false);
     try {
         const QString path = ask_exe_file();
@@ -148,6 +150,7 @@ void DrosselWidget::open_file()
             qDeleteAll(m_rows);
             m_rows.clear();
             m_manager = std::move(fresh);
+            m_document.set_clean(path);
             build_rows();
         }
     } catch (const std::exception& error) {
@@ -168,6 +171,7 @@ void DrosselWidget::build_rows()
     }
     for (Card& card : m_manager->cards()) {
         auto* row = new CardWidget(card, elements, m_rows_widget);
+        connect(row, &CardWidget::edited, &m_document, [this] { m_document.set_modified(); });
         m_rows_layout->insertWidget(m_rows_layout->count() - 1, row);
         m_rows.append(row);
     }
@@ -183,16 +187,22 @@ void DrosselWidget::change_card_mod()
     }
 }
 
-void DrosselWidget::save_file()
+bool DrosselWidget::save_file()
 {
+    bool saved = false;
     set_controls_enabled(false);
     try {
         const QString lang = language();
         const QString path = ask_hext_file(QStringLiteral("monster_card_injection_") + lang + QStringLiteral(".hext"));
-        if (!path.isEmpty() && language_usable())
+        if (!path.isEmpty() && language_usable()) {
             m_manager->save_hext(path, lang);
+            // The executable is never written: the patch text holds the edits now.
+            m_document.set_clean(m_document.file_path());
+            saved = true;
+        }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
     }
     set_controls_enabled(true);
+    return saved;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The hub's card value editor: reads the card table out of a game executable, shows one row per
 // card and exports the edited values as a patch text (.hext). The executable is never written.
+#include "document.h"
+#include "documenteditor.h"
+
 #include <QIcon>
 #include <QString>
 #include <QVector>
@@ -15,7 +18,7 @@ class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
-class DrosselWidget : public QWidget {
+class DrosselWidget : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     explicit DrosselWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -26,10 +29,14 @@ public:
     const QString& game_data_path() const { return m_game_data_path; }
     CardManager& manager() { return *m_manager; }
     const QVector<CardWidget*>& rows() const { return m_rows; }
+    // The executable read and whether the card values hold edits no patch text has taken yet.
+    Document& document() override { return m_document; }
+    bool save_document() override { return save_file(); }
 
 public slots:
     void open_file();
-    void save_file();
+    // True when the patch text was written.
+    bool save_file();
 
 protected:
     // Dialogs and message boxes, overridable so the window can be driven without them.
@@ -55,6 +62,7 @@ private:
     QIcon m_window_icon;
     std::unique_ptr<GameData> m_game_data;
     std::unique_ptr<CardManager> m_manager;
+    Document m_document;
     QVector<CardWidget*> m_rows;
 
     QPushButton* m_open_button = nullptr;

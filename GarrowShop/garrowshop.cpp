@@ -140,7 +140,7 @@ void GarrowShop::report_failure(const QString& action, const QString& message)
 
 void GarrowShop::load_file(const QString& path)
 {
-    if (!m_manager)
+    if (!m_manager || !may_drop_edits(this, TITLE))
         return;
     const QString file = path.isEmpty() ? ask_shop_file() : path;
     if (file.isEmpty())
@@ -154,23 +154,26 @@ void GarrowShop::load_file(const QString& path)
         return;
     }
     m_file_path = file;
+    m_document.set_clean(file);
     reload_item();
 }
 
-void GarrowShop::save_file()
+bool GarrowShop::save_file()
 {
     if (!m_manager || m_file_path.isEmpty()) {
         quillane_log(QStringLiteral("No shop file open, nothing saved"));
-        return;
+        return false;
     }
     try {
         m_manager->write_shop_file(m_file_path);
     } catch (const std::exception& error) {
         // Written atomically: the file on disk is still the previous one.
         report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_path).fileName()), failure_text(error));
-        return;
+        return false;
     }
+    m_document.set_clean(m_file_path);
     quillane_log(QStringLiteral("Shop file saved: ") + m_file_path);
+    return true;
 }
 
 void GarrowShop::reload_item()
@@ -204,11 +207,28 @@ void GarrowShop::reload_item()
 void GarrowShop::store_item(int entry)
 {
     const QVariant id = m_item_combos[static_cast<size_t>(entry)]->currentData();
-    if (id.isValid())
-        m_manager->shop(m_current_shop_index).item[static_cast<size_t>(entry)] = static_cast<uint8_t>(id.toInt());
+    if (!id.isValid())
+        return;
+    uint8_t& item = m_manager->shop(m_current_shop_index).item[static_cast<size_t>(entry)];
+    if (item == static_cast<uint8_t>(id.toInt()))
+        return;
+    item = static_cast<uint8_t>(id.toInt());
+    mark_modified();
 }
 
 void GarrowShop::store_rare(int entry)
 {
-    m_manager->shop(m_current_shop_index).set_rare(entry, m_rare_checks[static_cast<size_t>(entry)]->isChecked());
+    Shop& shop = m_manager->shop(m_current_shop_index);
+    const bool rare = m_rare_checks[static_cast<size_t>(entry)]->isChecked();
+    if (shop.rare(entry) == rare)
+        return;
+    shop.set_rare(entry, rare);
+    mark_modified();
+}
+
+void GarrowShop::mark_modified()
+{
+    // Before a file is open there is nothing a save could write the shops to.
+    if (!m_file_path.isEmpty())
+        m_document.set_modified();
 }

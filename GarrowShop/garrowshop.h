@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "document.h"
+#include "documenteditor.h"
 #include "garrowmanager.h"
 
 class QCheckBox;
@@ -13,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class GarrowShop : public QWidget {
+class GarrowShop : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     static constexpr int NB_COLUMN_ITEM = 4;
@@ -27,6 +29,9 @@ public:
     // Null when the editor could not start.
     GarrowManager* manager() const { return m_manager.get(); }
     const QString& file_path() const { return m_file_path; }
+    // The open shop file and whether its shops hold unsaved edits.
+    Document& document() override { return m_document; }
+    bool save_document() override { return save_file(); }
     int current_shop_index() const { return m_current_shop_index; }
 
     QPushButton* open_button() const { return m_open_button; }
@@ -39,8 +44,8 @@ public:
 public slots:
     // Opens `path`, or the file picked in a dialog when it is empty.
     void load_file(const QString& path = QString());
-    // Writes the shops over the open file; does nothing while no file is open.
-    void save_file();
+    // Writes the shops over the open file; does nothing while no file is open. True when written.
+    bool save_file();
     // Shows the shop chosen in the shop combo box.
     void reload_item();
 
@@ -55,11 +60,13 @@ private:
     void report_failure(const QString& action, const QString& message);
     void store_item(int entry);
     void store_rare(int entry);
+    void mark_modified();
 
     QString m_resource_folder;
     QString m_startup_error;
     std::unique_ptr<GarrowManager> m_manager;
     QString m_file_path;
+    Document m_document;
     int m_current_shop_index = 0;
 
     QPushButton* m_open_button = nullptr;

@@ -4,13 +4,15 @@
 #include "braskseqwidget.h"
 #include "braskxlsxwidget.h"
 #include "draweditorwidget.h"
+#include "documenteditor.h"
 #include "drosselwidget.h"
 #include "externaltoolwidget.h"
 #include "garrowshop.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
-#include "windowsprogram.h"
+#include "saveasker.h"
 #include "toolupdatewidget.h"
+#include "windowsprogram.h"
 
 #include "braskguilauncher.h"
 #include "fenwoldlauncher.h"
@@ -22,6 +24,7 @@
 #include "pardle.h"
 #include "vintorlauncher.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -127,6 +130,15 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     };
     for (int i = 1; i < NB_EDITOR; ++i)
         m_editors[static_cast<size_t>(i)]->hide();
+    for (int i = 0; i < NB_EDITOR; ++i) {
+        auto* document_editor = dynamic_cast<DocumentEditor*>(m_editors[static_cast<size_t>(i)]);
+        m_document_editors[static_cast<size_t>(i)] = document_editor;
+        if (!document_editor)
+            continue;
+        connect(&document_editor->document(), &Document::modified_changed, this, &KelvornWidget::refresh_document_marks);
+        connect(&document_editor->document(), &Document::file_path_changed, this,
+                &KelvornWidget::refresh_document_marks);
+    }
 
     // Launchers, in row order
     m_launchers = {
@@ -156,6 +168,7 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     for (int index : {0, 1, 2, 4, 3})
         m_editors[static_cast<size_t>(index)]->adjustSize();
     adjustSize();
+    refresh_document_marks();
 }
 
 KelvornWidget::~KelvornWidget() = default;
@@ -190,6 +203,79 @@ void KelvornWidget::_program_option_change()
     m_editors[0]->adjustSize();
     m_editors[1]->adjustSize();
     adjustSize();
+    refresh_document_marks();
+}
+
+void KelvornWidget::refresh_document_marks()
+{
+    for (int i = 0; i < NB_EDITOR; ++i) {
+        DocumentEditor* editor = m_document_editors[static_cast<size_t>(i)];
+        const bool modified = editor && editor->document().is_modified();
+        m_program_selector->setItemText(i, TAMSEL_OPTION_ITEMS[i] + (modified ? QStringLiteral(" *") : QString()));
+    }
+    QString title = QStringLiteral("Kelvorn");
+    const int index = m_program_selector->currentIndex();
+    if (index >= 0 && index < NB_EDITOR) {
+        if (DocumentEditor* editor = m_document_editors[static_cast<size_t>(index)]) {
+            const Document& document = editor->document();
+            if (!document.file_path().isEmpty() || document.is_modified())
+                title += QStringLiteral(" - ") + document.display_name()
+                         + (document.is_modified() ? QStringLiteral("*") : QString());
+        }
+    }
+    setWindowTitle(title);
+}
+
+bool KelvornWidget::save_all_documents()
+{
+    for (int i = 0; i < NB_EDITOR; ++i) {
+        DocumentEditor* editor = m_document_editors[static_cast<size_t>(i)];
+        if (!editor || !editor->document().is_modified())
+            continue;
+        // Shown while it saves, so its dialogs and error box belong to what the user sees.
+        m_program_selector->setCurrentIndex(i);
+        _program_option_change();
+        if (!editor->save_document())
+            return false;
+    }
+    return true;
+}
+
+void KelvornWidget::closeEvent(QCloseEvent* event)
+{
+    QStringList unsaved;
+    for (int i = 0; i < NB_EDITOR; ++i) {
+        DocumentEditor* editor = m_document_editors[static_cast<size_t>(i)];
+        if (!editor || !editor->document().is_modified())
+            continue;
+        const Document& document = editor->document();
+        const QString file = document.file_path().isEmpty() ? document.display_name()
+                                                            : QDir::toNativeSeparators(document.file_path());
+        unsaved << TAMSEL_OPTION_ITEMS[i] + QStringLiteral(": ") + file;
+    }
+    if (unsaved.isEmpty()) {
+        event->accept();
+        return;
+    }
+    const SaveQuestion question{QStringLiteral("Kelvorn - Unsaved changes"),
+                                QStringLiteral("These editors have unsaved changes. Save them before closing?"),
+                                unsaved.join(QLatin1Char('\n')), true};
+    bool close = false;
+    switch (ask_to_save(this, question)) {
+    case SaveChoice::Save:
+        // A save that did not write keeps the window, and every edit not yet saved, open.
+        close = save_all_documents();
+        break;
+    case SaveChoice::Discard:
+        close = true;
+        break;
+    case SaveChoice::Cancel:
+        break;
+    }
+    if (close)
+        event->accept();
+    else
+        event->ignore();
 }
 
 QString KelvornWidget::log_file_name(const QDateTime& start)

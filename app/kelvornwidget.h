@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+class DocumentEditor;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class ExeLauncher;
@@ -50,6 +52,12 @@ public:
     ToolUpdateWidget* update_widget() const { return m_update_widget; }
     QWidget* header_widget() const { return m_header_widget; }
     QFrame* separator() const { return m_separator; }
+    // The editor's document side; null for an editor that holds no document (the spreadsheet tool).
+    DocumentEditor* document_editor(int index) const { return m_document_editors.at(static_cast<size_t>(index)); }
+
+protected:
+    // With unsaved edits anywhere, asks once (Save all / Discard / Cancel) before the window closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void _program_option_change();
@@ -57,12 +65,17 @@ private slots:
 private:
     // Starts tool `index` of the row; a Windows tool without Wine is explained in a box.
     void launch_tool(int index);
+    // Marks the selector entries of editors with unsaved edits and names the shown editor's file in the title.
+    void refresh_document_marks();
+    // Saves every modified editor, each shown while it saves; false at the first that did not write.
+    bool save_all_documents();
 
     QComboBox* m_program_selector = nullptr;
     ToolUpdateWidget* m_update_widget = nullptr;
     QWidget* m_header_widget = nullptr;
     QFrame* m_separator = nullptr;
     std::array<QWidget*, NB_EDITOR> m_editors {};
+    std::array<DocumentEditor*, NB_EDITOR> m_document_editors {};
     std::array<ExternalToolWidget*, NB_EXTERNAL_TOOL> m_tool_widgets {};
     std::array<std::unique_ptr<ExeLauncher>, NB_EXTERNAL_TOOL> m_launchers;
 };

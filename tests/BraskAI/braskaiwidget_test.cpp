@@ -7,10 +7,12 @@
 #include "commandwidget.h"
 #include "daterrors.h"
 #include "monsteranalyser.h"
+#include "saveaskerspy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -391,7 +393,10 @@ private slots:
         QCOMPARE(read_file(m_path), original);
         editor->change_expert(0);
         QTest::mouseClick(editor->add_buttons()[0], Qt::LeftButton);
-        editor->reload_file(); // unsaved change dropped
+        testsupport::SaveAskerSpy asker;
+        asker.answer = SaveChoice::Discard;
+        editor->reload_file(); // unsaved change dropped, once the user said so
+        QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(row_ops(*editor), (QList<int>{4, 2, 3, 35, 0, 0, 0, 0, 0}));
     }
 
@@ -413,7 +418,10 @@ private slots:
         write_file(broken_path, broken_bytes);
 
         MessageCatcher catcher;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = SaveChoice::Discard;
         editor->open_file(broken_path);
+        QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(catcher.messages.size(), 1);
         QCOMPARE(catcher.messages[0].icon, QMessageBox::Critical);
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("c0m013.dat")));
@@ -438,6 +446,89 @@ private slots:
         editor->open_file(m_dir.filePath(QStringLiteral("c0m099.dat")));
         QCOMPARE(catcher.messages.size(), 2);
         QCOMPARE(editor->file_loaded(), m_path);
+    }
+
+    void edits_are_unsaved_until_saved_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("row byte") << QStringLiteral("byte");
+        QTest::newRow("plus row") << QStringLiteral("plus");
+        QTest::newRow("minus row") << QStringLiteral("minus");
+        QTest::newRow("compute") << QStringLiteral("compute");
+        QTest::newRow("markdown import") << QStringLiteral("markdown");
+    }
+
+    void edits_are_unsaved_until_saved()
+    {
+        QFETCH(QString, edit);
+        auto editor = open_editor();
+        QCOMPARE(editor->document().file_path(), m_path);
+        QVERIFY(!editor->document().is_modified());
+        // Looking at the monster differently is no edit.
+        const QString md = m_dir.filePath(QStringLiteral("flag.md"));
+        editor->export_md(md);
+        editor->change_section(2);
+        editor->change_expert(1);
+        editor->set_hex(true);
+        editor->apply_color(QStringLiteral("#00ff00"));
+        QVERIFY(!editor->document().is_modified());
+
+        MessageCatcher catcher;
+        if (edit == QLatin1String("byte")) {
+            qobject_cast<QSpinBox*>(editor->command_widgets()[0]->param_widgets()[0])->setValue(203);
+        } else if (edit == QLatin1String("plus")) {
+            QTest::mouseClick(editor->add_buttons()[0], Qt::LeftButton);
+        } else if (edit == QLatin1String("minus")) {
+            QTest::mouseClick(editor->remove_buttons()[0], Qt::LeftButton);
+        } else if (edit == QLatin1String("compute")) {
+            editor->change_expert(3);
+            editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\n"));
+            QVERIFY(!editor->document().is_modified()); // typed, not computed yet
+            QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        } else {
+            editor->import_md(md);
+        }
+        QVERIFY(catcher.messages.isEmpty());
+        QVERIFY(editor->document().is_modified());
+        QVERIFY(editor->save_document());
+        QVERIFY(!editor->document().is_modified());
+    }
+
+    void opening_with_edits_asks_first_data()
+    {
+        testsupport::add_save_question_rows();
+    }
+
+    void opening_with_edits_asks_first()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, save_fails);
+        const testsupport::SaveQuestionOutcome outcome = testsupport::save_question_outcome(answer, save_fails);
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("c0m012.dat"));
+        const QByteArray original = monster_fixture().build();
+        write_file(path, original);
+        BraskAIWidget editor;
+        editor.open_file(path);
+        editor.change_expert(1);
+        qobject_cast<QSpinBox*>(editor.command_widgets()[0]->param_widgets()[0])->setValue(203);
+        // A folder gone since the opening: the save cannot write.
+        if (save_fails)
+            QVERIFY(QDir(folder.path()).removeRecursively());
+
+        MessageCatcher catcher;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = static_cast<SaveChoice>(answer);
+        // The same monster from another file: what reopens shows whether the edit was written first.
+        const QString next = outcome.written ? path : m_path;
+        editor.open_file(next);
+        QVERIFY(testsupport::asked_once_to_save(asker, QStringLiteral("BraskAI"), QStringLiteral("c0m012.dat")));
+        QCOMPARE(catcher.messages.size(), save_fails ? 1 : 0);
+        QCOMPARE(editor.brask_manager().ai_data()[1][0].get_op_code(),
+                 QList<int>({outcome.reopened && !outcome.written ? 200 : 203}));
+        QCOMPARE(read_file(path) != original && QFile::exists(path), outcome.written);
+        QCOMPARE(editor.document().is_modified(), !outcome.reopened);
+        QCOMPARE(editor.file_loaded(), outcome.reopened ? next : path);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "gamedata.h"
 #include "monsteranalyser.h"
 #include "monsterfixture.h"
+#include "saveaskerspy.h"
 #include "seqwidget.h"
 #include "testsupport.h"
 
@@ -258,7 +259,10 @@ private slots:
         QVERIFY(write_file(garbage, QByteArray("\x0b\x00\x00\x00", 4)));
 
         MessageCatcher catcher;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = SaveChoice::Discard;
         editor->open_file(garbage);
+        QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(catcher.messages.size(), 1);
         QCOMPARE(catcher.messages[0].title, QStringLiteral("BraskSeq - Error"));
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("Cannot open c0m099.dat")));
@@ -278,8 +282,66 @@ private slots:
     {
         auto editor = open_editor();
         editor->rows()[1]->text_edit()->setPlainText(QStringLiteral("a9"));
+        testsupport::SaveAskerSpy asker;
+        asker.answer = SaveChoice::Discard;
         editor->findChild<QPushButton*>(QStringLiteral("reload"))->click();
+        QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(row_texts(*editor)[1], QStringLiteral("0a 1b a2"));
+        QVERIFY(!editor->document().is_modified());
+    }
+
+    void edits_are_unsaved_until_saved_data()
+    {
+        QTest::addColumn<bool>("by_xml");
+        QTest::newRow("row text") << false;
+        QTest::newRow("xml import") << true;
+    }
+
+    void edits_are_unsaved_until_saved()
+    {
+        QFETCH(bool, by_xml);
+        auto editor = open_editor();
+        QCOMPARE(editor->document().file_path(), m_path);
+        QVERIFY(!editor->document().is_modified());
+        const QString xml = file(QStringLiteral("flag.xml"));
+        editor->export_xml(xml);
+        editor->analyze();
+        QVERIFY(!editor->document().is_modified());
+
+        if (by_xml)
+            editor->import_xml(xml);
+        else
+            editor->rows()[1]->text_edit()->setPlainText(QStringLiteral("a9"));
+        QVERIFY(editor->document().is_modified());
+        QVERIFY(editor->save_document());
+        QVERIFY(!editor->document().is_modified());
+    }
+
+    void opening_with_edits_asks_first_data()
+    {
+        testsupport::add_save_question_rows();
+    }
+
+    void opening_with_edits_asks_first()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, save_fails);
+        const testsupport::SaveQuestionOutcome outcome = testsupport::save_question_outcome(answer, save_fails);
+        auto editor = open_editor();
+        // Past the 16-bit offsets of the section, the writer refuses.
+        if (save_fails)
+            editor->rows()[2]->text_edit()->setPlainText(QStringLiteral("00 ").repeated(0x10000));
+        editor->rows()[1]->text_edit()->setPlainText(QStringLiteral("a9"));
+
+        MessageCatcher catcher;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = static_cast<SaveChoice>(answer);
+        editor->open_file(m_path);
+        QVERIFY(testsupport::asked_once_to_save(asker, QStringLiteral("BraskSeq"), QStringLiteral("c0m012.dat")));
+        QCOMPARE(catcher.messages.size(), save_fails ? 1 : 0);
+        QCOMPARE(row_texts(*editor)[1], outcome.reopened && !outcome.written ? QStringLiteral("0a 1b a2") : QStringLiteral("a9"));
+        QCOMPARE(read_file(m_path) != m_fixture.build(), outcome.written);
+        QCOMPARE(editor->document().is_modified(), !outcome.reopened);
     }
 
     void info_shows_the_ai_editors_about_box()

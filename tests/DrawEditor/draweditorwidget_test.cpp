@@ -5,10 +5,12 @@
 #include "drawfixture.h"
 #include "drawmanager.h"
 #include "drawwidget.h"
+#include "saveaskerspy.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@ public:
     using DrawEditorWidget::DrawEditorWidget;
 
     QString exe_answer;
+    int exe_asked = 0;
     QString hext_answer;
     QString csv_save_answer;
     QString csv_open_answer;
@@ -29,7 +32,11 @@ public:
     int encoding_boxes = 0;
 
 protected:
-    QString ask_exe_file() override { return exe_answer; }
+    QString ask_exe_file() override
+    {
+        ++exe_asked;
+        return exe_answer;
+    }
     QString ask_hext_file(const QString& name) override
     {
         proposed << name;
@@ -54,6 +61,10 @@ private slots:
     void bad_csv_changes_nothing_data();
     void bad_csv_changes_nothing();
     void failed_opening_keeps_the_table();
+    void edits_are_unsaved_until_written_data();
+    void edits_are_unsaved_until_written();
+    void opening_with_edits_asks_first_data();
+    void opening_with_edits_asks_first();
 
 private:
     static QPushButton* hext_button(DrawEditorWidget& w) { return w.m_hext_button; }
@@ -168,6 +179,88 @@ void DrawEditorWidgetTest::failed_opening_keeps_the_table()
     QCOMPARE(w.manager().draws().size(), size_t(256));
     QVERIFY(open_button(w)->isEnabled());
     QVERIFY(hext_button(w)->isEnabled());
+}
+
+void DrawEditorWidgetTest::edits_are_unsaved_until_written_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<bool>("by_csv_export");
+    QTest::newRow("magic, patch text") << 0 << false;
+    QTest::newRow("high yield, patch text") << 1 << false;
+    QTest::newRow("refill, CSV export") << 2 << true;
+    QTest::newRow("CSV import, patch text") << 3 << false;
+}
+
+void DrawEditorWidgetTest::edits_are_unsaved_until_written()
+{
+    QFETCH(int, edit);
+    QFETCH(bool, by_csv_export);
+    ScriptedDrawEditor w(QStringLiteral("Resources"), m_folder.path());
+    open(w);
+    QCOMPARE(w.document().file_path(), m_exe);
+    QVERIFY(!w.document().is_modified());
+    const QString csv = m_dir.filePath(QStringLiteral("flag.csv"));
+    if (edit == 3) {
+        w.csv_save_answer = csv;
+        QVERIFY(w.export_csv());
+        QVERIFY(!w.document().is_modified());
+    }
+
+    if (edit == 0)
+        magic_box(w, 3)->setCurrentIndex(1);
+    else if (edit == 1)
+        flag_box(w, 3, DrawWidget::COL_HIGH_YIELD)->check_box()->click();
+    else if (edit == 2)
+        flag_box(w, 3, DrawWidget::COL_REFILL)->check_box()->click();
+    else {
+        w.csv_open_answer = csv;
+        w.import_csv();
+    }
+    QVERIFY(w.document().is_modified());
+
+    // A cancelled dialog writes nothing and keeps the flag.
+    QVERIFY(by_csv_export ? !w.export_csv() : !w.save_document());
+    QVERIFY(w.document().is_modified());
+    const QString out = m_dir.filePath(by_csv_export ? QStringLiteral("flag_out.csv") : QStringLiteral("flag.hext"));
+    QFile::remove(out);
+    if (by_csv_export) {
+        w.csv_save_answer = out;
+        QVERIFY(w.export_csv());
+    } else {
+        w.hext_answer = out;
+        QVERIFY(w.save_document());
+    }
+    QVERIFY(QFile::exists(out));
+    QVERIFY(!w.document().is_modified());
+    QCOMPARE(w.document().file_path(), m_exe);
+}
+
+void DrawEditorWidgetTest::opening_with_edits_asks_first_data()
+{
+    add_save_question_rows();
+}
+
+void DrawEditorWidgetTest::opening_with_edits_asks_first()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, save_fails);
+    const SaveQuestionOutcome outcome = save_question_outcome(answer, save_fails);
+    ScriptedDrawEditor w(QStringLiteral("Resources"), m_folder.path());
+    open(w);
+    magic_box(w, 0)->setCurrentIndex(9);
+    const QString hext = m_dir.filePath(save_fails ? QStringLiteral("missing/asked.hext") : QStringLiteral("asked.hext"));
+    QFile::remove(hext);
+    w.hext_answer = hext;
+
+    SaveAskerSpy asker;
+    asker.answer = static_cast<SaveChoice>(answer);
+    w.open_file();
+    QVERIFY(asked_once_to_save(asker, QStringLiteral("Draw Editor"), QStringLiteral("FF8_EN.exe")));
+    QCOMPARE(w.exe_asked, outcome.reopened ? 2 : 1);
+    QCOMPARE(QFile::exists(hext), outcome.written);
+    QCOMPARE(w.errors.size(), save_fails ? 1 : 0);
+    QCOMPARE(magic_box(w, 0)->currentIndex(), outcome.reopened ? 5 : 9);
+    QCOMPARE(w.document().is_modified(), !outcome.reopened);
 }
 
 QTEST_MAIN(DrawEditorWidgetTest)

@@ -4,8 +4,10 @@
 #include "cardfixture.h"
 #include "cardmanager.h"
 #include "cardwidget.h"
+#include "saveaskerspy.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +22,7 @@ public:
     using DrosselWidget::DrosselWidget;
 
     QString exe_answer;
+    int exe_asked = 0;
     QString hext_answer;
     QStringList proposed;
     bool accept_language = true;
@@ -27,7 +30,11 @@ public:
     QStringList errors;
 
 protected:
-    QString ask_exe_file() override { return exe_answer; }
+    QString ask_exe_file() override
+    {
+        ++exe_asked;
+        return exe_answer;
+    }
     QString ask_hext_file(const QString& name) override
     {
         proposed << name;
@@ -50,6 +57,10 @@ private slots:
     void failed_opening_keeps_the_rows_data();
     void failed_opening_keeps_the_rows();
     void unconfirmed_language_warns_first();
+    void edits_are_unsaved_until_the_patch_is_written_data();
+    void edits_are_unsaved_until_the_patch_is_written();
+    void opening_with_edits_asks_first_data();
+    void opening_with_edits_asks_first();
 
 private:
     static QPushButton* save_button(DrosselWidget& w) { return w.m_save_button; }
@@ -128,6 +139,8 @@ void DrosselWidgetTest::failed_opening_keeps_the_rows()
     w.open_file();
     QCOMPARE(w.rows().size(), 3);
     w.rows()[0]->top_spin()->setValue(7);
+    SaveAskerSpy asker;
+    asker.answer = SaveChoice::Discard;
 
     w.exe_answer = m_dir.filePath(file);
     if (!bytes.isEmpty())
@@ -159,6 +172,75 @@ void DrosselWidgetTest::unconfirmed_language_warns_first()
     QCOMPARE(w.warnings.size(), 2);
     QCOMPARE(w.rows().size(), 3);
     QCOMPARE(w.manager().cards()[0].record(), hex("01 05 0A 02 04 0D 00 00"));
+}
+
+void DrosselWidgetTest::edits_are_unsaved_until_the_patch_is_written_data()
+{
+    QTest::addColumn<int>("control");
+    QTest::newRow("top value") << 0;
+    QTest::newRow("power") << 1;
+    QTest::newRow("element") << 2;
+}
+
+void DrosselWidgetTest::edits_are_unsaved_until_the_patch_is_written()
+{
+    QFETCH(int, control);
+    ScriptedDrossel w(QStringLiteral("Resources"), m_folder.path());
+    w.exe_answer = m_exe;
+    w.open_file();
+    QCOMPARE(w.document().file_path(), m_exe);
+    QVERIFY(!w.document().is_modified());
+    // Showing another art set or size changes no value.
+    art_set(w)->setCurrentIndex(1);
+    card_size(w)->setValue(100);
+    QVERIFY(!w.document().is_modified());
+
+    CardWidget* row = w.rows()[1];
+    if (control == 0)
+        row->top_spin()->setValue(1);
+    else if (control == 1)
+        row->power_spin()->setValue(9);
+    else
+        row->element_combo()->setCurrentIndex(row->element_combo()->findText(QStringLiteral("Fire")));
+    QVERIFY(w.document().is_modified());
+
+    // A cancelled save dialog writes nothing and keeps the flag.
+    QVERIFY(!w.save_document());
+    QVERIFY(w.document().is_modified());
+    w.hext_answer = m_dir.filePath(QStringLiteral("flag.hext"));
+    QVERIFY(w.save_document());
+    QVERIFY(QFile::exists(w.hext_answer));
+    QVERIFY(!w.document().is_modified());
+    QCOMPARE(w.document().file_path(), m_exe);
+}
+
+void DrosselWidgetTest::opening_with_edits_asks_first_data()
+{
+    add_save_question_rows();
+}
+
+void DrosselWidgetTest::opening_with_edits_asks_first()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, save_fails);
+    const SaveQuestionOutcome outcome = save_question_outcome(answer, save_fails);
+    ScriptedDrossel w(QStringLiteral("Resources"), m_folder.path());
+    w.exe_answer = m_exe;
+    w.open_file();
+    w.rows()[0]->top_spin()->setValue(7);
+    const QString hext = m_dir.filePath(save_fails ? QStringLiteral("missing/asked.hext") : QStringLiteral("asked.hext"));
+    QFile::remove(hext);
+    w.hext_answer = hext;
+
+    SaveAskerSpy asker;
+    asker.answer = static_cast<SaveChoice>(answer);
+    w.open_file();
+    QVERIFY(asked_once_to_save(asker, QStringLiteral("Drossel"), QStringLiteral("FF8_EN.exe")));
+    QCOMPARE(w.exe_asked, outcome.reopened ? 2 : 1);
+    QCOMPARE(QFile::exists(hext), outcome.written);
+    QCOMPARE(w.errors.size(), save_fails ? 1 : 0);
+    QCOMPARE(w.manager().cards()[0].top_value, outcome.reopened ? 1 : 7);
+    QCOMPARE(w.document().is_modified(), !outcome.reopened);
 }
 
 QTEST_MAIN(DrosselWidgetTest)

@@ -1,6 +1,7 @@
 // The shop editor window: showing shops, editing entries, saving, and openings that fail.
 #include "garrowshop.h"
 
+#include "saveaskerspy.h"
 #include "shopfixture.h"
 #include "testsupport.h"
 
@@ -25,10 +26,15 @@ public:
     using GarrowShop::GarrowShop;
 
     QString file_answer;
+    int file_asked = 0;
     QStringList errors;
 
 protected:
-    QString ask_shop_file() override { return file_answer; }
+    QString ask_shop_file() override
+    {
+        ++file_asked;
+        return file_answer;
+    }
     void show_error(const QString& text) override { errors << text; }
 };
 
@@ -62,6 +68,10 @@ private slots:
     void second_file_replaces_the_first();
     void save_without_a_file_does_nothing();
     void malformed_item_list_disables_the_editor();
+    void edits_are_unsaved_until_saved_data();
+    void edits_are_unsaved_until_saved();
+    void opening_with_edits_asks_first_data();
+    void opening_with_edits_asks_first();
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +199,8 @@ void GarrowShopTest::failed_opening_keeps_the_previous_file()
     ScriptedShop shop;
     shop.load_file(path("good.bin"));
     choose_item(shop, 0, 0x30);
+    testsupport::SaveAskerSpy asker;
+    asker.answer = SaveChoice::Discard;
 
     shop.file_answer = path("short.bin");
     QTest::mouseClick(shop.open_button(), Qt::LeftButton);
@@ -211,6 +223,8 @@ void GarrowShopTest::second_file_replaces_the_first()
     ScriptedShop shop;
     shop.load_file(path("one.bin"));
     choose_item(shop, 1, 0x11);
+    testsupport::SaveAskerSpy asker;
+    asker.answer = SaveChoice::Discard;
     shop.load_file(path("two.bin"));
     QCOMPARE(shown_id(shop, 0), 0x44);
     shop.save_file();
@@ -227,6 +241,70 @@ void GarrowShopTest::save_without_a_file_does_nothing()
     // A cancelled dialog opens nothing either.
     QTest::mouseClick(shop.open_button(), Qt::LeftButton);
     QVERIFY(shop.file_path().isEmpty());
+}
+
+void GarrowShopTest::edits_are_unsaved_until_saved_data()
+{
+    QTest::addColumn<bool>("rare");
+    QTest::newRow("item") << false;
+    QTest::newRow("rare flag") << true;
+}
+
+void GarrowShopTest::edits_are_unsaved_until_saved()
+{
+    QFETCH(bool, rare);
+    QVERIFY(write_file(path("flag.bin"), shop_file()));
+    ScriptedShop shop;
+    // Nothing to save before a file is open.
+    choose_item(shop, 0, 0x05);
+    QVERIFY(!shop.document().is_modified());
+    shop.load_file(path("flag.bin"));
+    QCOMPARE(shop.document().file_path(), path("flag.bin"));
+    // Showing another shop, or choosing what an entry already holds, is no edit.
+    shop.shop_combo()->setCurrentIndex(3);
+    choose_item(shop, 0, shown_id(shop, 0));
+    QVERIFY(!shop.document().is_modified());
+
+    if (rare)
+        shop.rare_check(2)->click();
+    else
+        choose_item(shop, 2, 0x09);
+    QVERIFY(shop.document().is_modified());
+    QVERIFY(shop.save_document());
+    QVERIFY(!shop.document().is_modified());
+    QVERIFY(read_file(path("flag.bin")) != shop_file());
+}
+
+void GarrowShopTest::opening_with_edits_asks_first_data()
+{
+    testsupport::add_save_question_rows();
+}
+
+void GarrowShopTest::opening_with_edits_asks_first()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, save_fails);
+    const testsupport::SaveQuestionOutcome outcome = testsupport::save_question_outcome(answer, save_fails);
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("ask.bin"));
+    QVERIFY(write_file(file, shop_file()));
+    ScriptedShop shop;
+    shop.load_file(file);
+    choose_item(shop, 0, 0x30);
+    // A folder gone since the opening: the save cannot write.
+    if (save_fails)
+        QVERIFY(QDir(folder.path()).removeRecursively());
+
+    testsupport::SaveAskerSpy asker;
+    asker.answer = static_cast<SaveChoice>(answer);
+    shop.file_answer = file;
+    QTest::mouseClick(shop.open_button(), Qt::LeftButton);
+    QVERIFY(testsupport::asked_once_to_save(asker, QStringLiteral("GarrowShop"), QStringLiteral("ask.bin")));
+    QCOMPARE(shop.file_asked, outcome.reopened ? 1 : 0);
+    QCOMPARE(read_file(file).startsWith('\x30'), outcome.written);
+    QCOMPARE(shop.errors.size(), save_fails ? 1 : 0);
+    QCOMPARE(shown_id(shop, 0), outcome.reopened && !outcome.written ? static_cast<int>(shop_file().at(0)) : 0x30);
+    QCOMPARE(shop.document().is_modified(), !outcome.reopened);
 }
 
 void GarrowShopTest::malformed_item_list_disables_the_editor()

@@ -1,6 +1,7 @@
 #include "kelvornwidget.h"
 
 #include "braskaiwidget.h"
+#include "braskmessage.h"
 #include "braskseqwidget.h"
 #include "braskxlsxwidget.h"
 #include "draweditorwidget.h"
@@ -8,6 +9,11 @@
 #include "exelauncher.h"
 #include "externaltoolwidget.h"
 #include "garrowshop.h"
+#include "monsterfixture.h"
+#include "saveaskerspy.h"
+#include "seqwidget.h"
+#include "shopfixture.h"
+#include "testsupport.h"
 #include "outputcapture.h"
 #include "pollettranslator.h"
 #include "toolupdatewidget.h"
@@ -19,6 +25,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -53,6 +60,16 @@ public:
 private:
     int m_out;
     int m_err;
+};
+
+// Takes the AI and sequence editors' error boxes while alive.
+struct BraskMessageCatcher {
+    QStringList texts;
+    BraskMessageCatcher()
+    {
+        BraskMessage::set_handler([this](QMessageBox::Icon, const QString&, const QString& text) { texts << text; });
+    }
+    ~BraskMessageCatcher() { BraskMessage::set_handler({}); }
 };
 
 QString file_text(const QString& path)
@@ -173,6 +190,106 @@ private slots:
         hub.program_selector()->setCurrentIndex(3);
         QVERIFY(!hub.editor(0)->isHidden());
         QVERIFY(hub.editor(3)->isHidden());
+    }
+
+    void unsaved_edits_mark_the_selector_and_the_title()
+    {
+        QTemporaryDir dir;
+        const QString shop_path = dir.filePath(QStringLiteral("shop.bin"));
+        QVERIFY(testsupport::write_file(shop_path, shopfixture::shop_file()));
+        KelvornWidget hub;
+        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+        shop->load_file(shop_path);
+        // The title follows the editor shown.
+        QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn"));
+        hub.program_selector()->setCurrentIndex(3);
+        emit hub.program_selector()->activated(3);
+        QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn - shop.bin"));
+
+        shop->rare_check(0)->click();
+        QCOMPARE(hub.program_selector()->itemText(3), QStringLiteral("GarrowShop (Shop editor) *"));
+        QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn - shop.bin*"));
+        for (int i : {0, 1, 2, 4, 5, 6})
+            QCOMPARE(hub.program_selector()->itemText(i), KelvornWidget::TAMSEL_OPTION_ITEMS.at(i));
+        hub.program_selector()->setCurrentIndex(1);
+        emit hub.program_selector()->activated(1);
+        QCOMPARE(hub.windowTitle(), QStringLiteral("Kelvorn"));
+        QCOMPARE(hub.program_selector()->itemText(3), QStringLiteral("GarrowShop (Shop editor) *"));
+
+        QVERIFY(shop->save_file());
+        QCOMPARE(hub.program_selector()->itemText(3), KelvornWidget::TAMSEL_OPTION_ITEMS.at(3));
+        QVERIFY(hub.document_editor(0));
+        QVERIFY(!hub.document_editor(1)); // the spreadsheet tool holds no document
+    }
+
+    void closing_with_unsaved_edits_asks_once_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("seq_writable");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("shop_written");
+        QTest::addColumn<bool>("seq_written");
+        QTest::newRow("cancel") << int(SaveChoice::Cancel) << true << false << false << false;
+        QTest::newRow("discard") << int(SaveChoice::Discard) << true << true << false << false;
+        QTest::newRow("save all") << int(SaveChoice::Save) << true << true << true << true;
+        QTest::newRow("a save fails") << int(SaveChoice::Save) << false << false << true << false;
+    }
+    void closing_with_unsaved_edits_asks_once()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, seq_writable);
+        QFETCH(bool, closed);
+        QFETCH(bool, shop_written);
+        QFETCH(bool, seq_written);
+        QTemporaryDir dir;
+        const QString shop_path = dir.filePath(QStringLiteral("shop.bin"));
+        const QByteArray shop_bytes = shopfixture::shop_file();
+        QVERIFY(testsupport::write_file(shop_path, shop_bytes));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("seq")));
+        const QString seq_path = dir.filePath(QStringLiteral("seq/c0m012.dat"));
+        testsupport::MonsterFixture monster = testsupport::MonsterFixture::sample();
+        monster.sequences = {{0, testsupport::hex("0a 1b a2")}};
+        QVERIFY(testsupport::write_file(seq_path, monster.build()));
+
+        KelvornWidget hub;
+        hub.show();
+        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+        auto* seq = qobject_cast<BraskSeqWidget*>(hub.editor(5));
+        shop->load_file(shop_path);
+        seq->open_file(seq_path);
+        // Nothing unsaved: the window closes without a question.
+        {
+            testsupport::SaveAskerSpy asker;
+            KelvornWidget plain;
+            plain.show();
+            QVERIFY(plain.close());
+            QVERIFY(asker.questions.isEmpty());
+        }
+        shop->rare_check(0)->click();
+        seq->rows()[0]->text_edit()->setPlainText(QStringLiteral("a9"));
+        // A folder gone since the opening: the sequence editor cannot save.
+        if (!seq_writable)
+            QVERIFY(QDir(dir.filePath(QStringLiteral("seq"))).removeRecursively());
+
+        BraskMessageCatcher errors;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = static_cast<SaveChoice>(answer);
+        QCOMPARE(hub.close(), closed);
+        QCOMPARE(asker.questions.size(), 1);
+        const SaveQuestion& question = asker.questions[0];
+        QCOMPARE(question.title, QStringLiteral("Kelvorn - Unsaved changes"));
+        QVERIFY(question.save_all);
+        QCOMPARE(question.details,
+                 QStringLiteral("GarrowShop (Shop editor): ") + QDir::toNativeSeparators(shop_path)
+                     + QStringLiteral("\nBraskSeq (Anim seq editor): ") + QDir::toNativeSeparators(seq_path));
+        QCOMPARE(hub.isVisible(), !closed);
+        QCOMPARE(testsupport::read_file(shop_path) != shop_bytes, shop_written);
+        QCOMPARE(shop->document().is_modified(), !shop_written);
+        QCOMPARE(testsupport::read_file(seq_path) != monster.build() && QFile::exists(seq_path), seq_written);
+        QCOMPARE(seq->document().is_modified(), !seq_written);
+        QCOMPARE(errors.texts.size(), seq_writable ? 0 : 1);
+        if (!seq_writable)
+            QCOMPARE(hub.program_selector()->currentIndex(), 5); // the editor whose save failed is shown
     }
 
     void tools_to_update_data()

@@ -254,6 +254,7 @@ void PolletTranslator::build_views()
     for (const TranslatorView& view : m_kind->views()) {
         auto* section = new SectionWidget(view, line, m_scroll_content);
         connect(section, &SectionWidget::forbidden_character, this, &PolletTranslator::on_forbidden_character);
+        connect(section, &SectionWidget::text_edited, &m_document, [this] { m_document.set_modified(); });
         line += section->nb_rows();
         if (m_kind->shows_tabs())
             m_tab_holder->add_section(section);
@@ -322,6 +323,8 @@ void PolletTranslator::on_kind_chosen(int index)
 
 void PolletTranslator::open_file()
 {
+    if (!may_drop_edits(this, TITLE))
+        return;
     quillane_log(QStringLiteral("Loading file"));
     m_scroll_area->setEnabled(false);
     m_open_button->setEnabled(false);
@@ -344,6 +347,8 @@ void PolletTranslator::open_file()
             m_file_loaded = chosen.paths;
             m_file_loaded_name = chosen.display_name;
             m_file_loaded_label->setText(QStringLiteral("File loaded: ") + chosen.display_name);
+            // Several monster files go by one name ("c0mxx.dat") in their folder.
+            m_document.set_clean(QFileInfo(chosen.paths.first()).dir().filePath(chosen.display_name));
             build_views();
         }
     } catch (const std::exception& error) {
@@ -352,10 +357,11 @@ void PolletTranslator::open_file()
     refresh_controls();
 }
 
-void PolletTranslator::save_file()
+bool PolletTranslator::save_file()
 {
     if (refuse_without_file(QStringLiteral("Saving")))
-        return;
+        return false;
+    bool saved = false;
     quillane_log(QStringLiteral("file loaded"));
     m_save_button->setDown(true);
     m_scroll_area->setEnabled(false);
@@ -368,6 +374,9 @@ void PolletTranslator::save_file()
         }
         if (go) {
             const TranslatorSaveReport report = m_kind->save(folder);
+            // Kinds that save into a folder (the executable's .msd files) never write the opened file.
+            m_document.set_clean(m_document.file_path());
+            saved = true;
             show_message(QMessageBox::Information, SAVED_TITLE,
                          report.lead.toHtmlEscaped() + QStringLiteral("<b>") + report.name.toHtmlEscaped() +
                              QStringLiteral("</b>"));
@@ -377,12 +386,14 @@ void PolletTranslator::save_file()
     }
     m_save_button->setDown(false);
     refresh_controls();
+    return saved;
 }
 
-void PolletTranslator::save_csv()
+bool PolletTranslator::save_csv()
 {
     if (refuse_without_file(QStringLiteral("Exporting the CSV")))
-        return;
+        return false;
+    bool saved = false;
     try {
         QDir().mkpath(QStringLiteral("csv"));
         const QString base = m_file_loaded_name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".csv");
@@ -391,11 +402,15 @@ void PolletTranslator::save_csv()
         if (!path.isEmpty()) {
             m_scroll_area->setEnabled(false);
             m_kind->export_csv(path);
+            // The CSV holds every text, so it counts as a save.
+            m_document.set_clean(m_document.file_path());
+            saved = true;
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Exporting the CSV failed"), error);
     }
     refresh_controls();
+    return saved;
 }
 
 void PolletTranslator::load_csv()
@@ -408,6 +423,9 @@ void PolletTranslator::load_csv()
             ask_open_files(QStringLiteral("Find csv file (in UTF8 format only)"), QStringLiteral("*.csv"), false);
         if (!files.isEmpty()) {
             const TranslatorCsvImportReport report = m_kind->import_csv(files.first());
+            // The archive kinds' outside tool writes the archive itself: nothing is left unsaved.
+            if (report.texts_changed > 0)
+                m_document.set_modified();
             refresh_rows();
             if (!report.message.isEmpty())
                 show_message(QMessageBox::Information, SAVED_TITLE, report.message.toHtmlEscaped());
@@ -430,6 +448,7 @@ void PolletTranslator::compress()
     m_scroll_area->setEnabled(false);
     try {
         m_kind->compress();
+        m_document.set_modified();
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Compressing failed"), error);
     }
@@ -444,6 +463,7 @@ void PolletTranslator::uncompress()
     m_scroll_area->setEnabled(false);
     try {
         m_kind->uncompress();
+        m_document.set_modified();
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Uncompressing failed"), error);
     }

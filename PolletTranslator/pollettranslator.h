@@ -2,6 +2,8 @@
 // The translator window: pick a file kind, open a file, edit every text row by row, save, exchange the
 // texts as CSV. Everything a kind does goes through the kind table (model/translatorkind.h); the window
 // only builds views from what the kind returns and drives it from its buttons.
+#include "document.h"
+#include "documenteditor.h"
 #include "gamedata.h"
 #include "translatorkind.h"
 
@@ -21,7 +23,7 @@ class QVBoxLayout;
 class SectionWidget;
 class TabHolderWidget;
 
-class PolletTranslator : public QWidget {
+class PolletTranslator : public QWidget, public DocumentEditor {
     Q_OBJECT
 public:
     explicit PolletTranslator(const QString& icon_path = QStringLiteral("Resources"),
@@ -35,11 +37,15 @@ public:
     const QStringList& file_loaded() const { return m_file_loaded; }
     const QList<SectionWidget*>& section_widget_list() const { return m_section_widget_list; }
     TranslatorKind* kind() const { return m_kind.get(); }
+    // The open file and whether its texts hold edits no save (or CSV export) has written yet.
+    Document& document() override { return m_document; }
+    bool save_document() override { return save_file(); }
 
 public slots:
     void open_file();
-    void save_file();
-    void save_csv();
+    // Both true when the files were written.
+    bool save_file();
+    bool save_csv();
     void load_csv();
     void compress();
     void uncompress();
@@ -81,6 +87,7 @@ private:
     FileType m_file_loaded_type = FileType::NONE;
     QStringList m_file_loaded;
     QString m_file_loaded_name;
+    Document m_document;
     QList<SectionWidget*> m_section_widget_list;
 
     QPushButton* m_open_button = nullptr;

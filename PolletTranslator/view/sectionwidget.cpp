@@ -47,6 +47,7 @@ TranslationWidget* SectionWidget::row(int id)
     if (!m_rows[id]) {
         auto* made = new TranslationWidget(m_section.texts[id], m_first_line + id, m_read_texts[id], m_rows_area);
         connect(made, &TranslationWidget::forbidden_character, this, &SectionWidget::forbidden_character);
+        connect(made, &TranslationWidget::edited, this, &SectionWidget::text_edited);
         connect(made, &TranslationWidget::height_changed, this, [this, id] {
             m_heights[id] = m_rows[id]->sizeHint().height();
             place_rows_from(id);

@@ -37,6 +37,8 @@ public:
 
 signals:
     void forbidden_character(const QString& editor_text, const QString& error);
+    // A row's editor changed its text.
+    void text_edited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

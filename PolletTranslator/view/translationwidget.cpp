@@ -121,6 +121,7 @@ void TranslationWidget::on_text_changed()
         // Stored with markers, so a line break written before {NewPage} stays a line break.
         m_translation->set_str(line_breaks_to_markers(editor_text));
         fit_height();
+        emit edited();
     } catch (const QuillaneError& error) {
         quillane_log(QStringLiteral("Value Error: ") + editor_text + QStringLiteral(" with info: ") + error.message());
         show_stored_text();

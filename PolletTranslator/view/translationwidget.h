@@ -41,6 +41,8 @@ signals:
     void forbidden_character(const QString& editor_text, const QString& error);
     // The editor grew or shrank with its number of lines.
     void height_changed();
+    // The user's change went into the text object.
+    void edited();
 
 private slots:
     void on_text_changed();

@@ -2,6 +2,7 @@
 #include "exefixture.h"
 #include "model/translatortestutil.h"
 #include "mngrpfixture.h"
+#include "saveaskerspy.h"
 #include "sectiontypetabwidget.h"
 #include "tabholderwidget.h"
 #include "sectionwidget.h"
@@ -77,6 +78,10 @@ private slots:
     void executable_texts_are_saved_as_msd_files_data();
     void executable_texts_are_saved_as_msd_files();
     void remastered_card_names_are_saved_in_place();
+    void edits_are_unsaved_until_written_data();
+    void edits_are_unsaved_until_written();
+    void opening_with_edits_asks_first_data();
+    void opening_with_edits_asks_first();
 
 private:
     QTemporaryDir m_dir;
@@ -190,6 +195,8 @@ void PolletTranslatorTest::failed_open_keeps_the_loaded_file()
 {
     open(m_path);
     row(0, 0)->editor()->setPlainText("Edited");
+    testsupport::SaveAskerSpy asker;
+    asker.answer = SaveChoice::Discard;
     const QString broken = put_file(m_dir, "kernel_broken.bin", m_file.bytes.left(80));
     open(broken);
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
@@ -197,6 +204,7 @@ void PolletTranslatorTest::failed_open_keeps_the_loaded_file()
     open(put_file(m_dir, "notes.txt", "x"));
     QVERIFY(m_window->boxes.last().text.contains("not a file the translator knows"));
     open(QString()); // cancelled
+    QCOMPARE(asker.questions.size(), 3);
 
     QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: kernel_fr.bin"));
     QCOMPARE(row(0, 0)->translation()->get_str(), QStringLiteral("Edited"));
@@ -434,6 +442,84 @@ void PolletTranslatorTest::remastered_card_names_are_saved_in_place()
     QVERIFY2(m_window->boxes.last().text.contains("entry 0 holds offset 0x40"), qPrintable(m_window->boxes.last().text));
     QCOMPARE(testsupport::read_file(bad), broken);
     QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: off_cards_names_fr.dat"));
+}
+
+void PolletTranslatorTest::edits_are_unsaved_until_written_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("by_csv_export");
+    QTest::newRow("typed text, save") << QStringLiteral("typed") << false;
+    QTest::newRow("typed text, CSV export") << QStringLiteral("typed") << true;
+    QTest::newRow("CSV import, save") << QStringLiteral("csv") << false;
+    QTest::newRow("compress, save") << QStringLiteral("compress") << false;
+}
+
+void PolletTranslatorTest::edits_are_unsaved_until_written()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, by_csv_export);
+    WorkingFolder here(m_dir.path());
+    open(m_path);
+    QCOMPARE(m_window->document().file_path(), m_path);
+    QVERIFY(!m_window->document().is_modified());
+    // A CSV that changes no text is no edit.
+    const QString same = put_file(m_dir, "same.csv", "h|h|h|h\r\nx|0|0|line\r\n");
+    m_window->open_answers.append(same);
+    m_window->load_csv();
+    QVERIFY(!m_window->document().is_modified());
+
+    if (edit == QLatin1String("typed")) {
+        row(0, 0)->editor()->setPlainText("Feu");
+    } else if (edit == QLatin1String("csv")) {
+        m_window->open_answers.append(put_file(m_dir, "edit.csv", "h|h|h|h\r\nx|0|0|Feu\r\n"));
+        m_window->load_csv();
+    } else {
+        m_window->compress();
+    }
+    QVERIFY(m_window->document().is_modified());
+    if (by_csv_export) {
+        QVERIFY(!m_window->save_csv()); // dialog cancelled
+        QVERIFY(m_window->document().is_modified());
+        m_window->save_answer = m_dir.filePath("flag.csv");
+        QVERIFY(m_window->save_csv());
+    } else {
+        QVERIFY(m_window->save_document());
+    }
+    QVERIFY(!m_window->document().is_modified());
+}
+
+void PolletTranslatorTest::opening_with_edits_asks_first_data()
+{
+    testsupport::add_save_question_rows();
+}
+
+void PolletTranslatorTest::opening_with_edits_asks_first()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, save_fails);
+    const testsupport::SaveQuestionOutcome outcome = testsupport::save_question_outcome(answer, save_fails);
+    QTemporaryDir folder;
+    const QString path = put_file(folder, "kernel.bin", m_file.bytes);
+    open(path);
+    row(0, 0)->editor()->setPlainText("Feu");
+    // A folder gone since the opening: the save cannot write.
+    if (save_fails)
+        QVERIFY(QDir(folder.path()).removeRecursively());
+
+    testsupport::SaveAskerSpy asker;
+    asker.answer = static_cast<SaveChoice>(answer);
+    // The same texts from another file: what reopens shows whether the edit was written first.
+    const QString next = outcome.written ? path : m_path;
+    m_window->boxes.clear();
+    open(next);
+    QVERIFY(testsupport::asked_once_to_save(asker, QStringLiteral("PolletTranslator"), QStringLiteral("kernel.bin")));
+    QCOMPARE(m_window->boxes.size(), outcome.written ? 1 : save_fails ? 1 : 0); // "Data saved", or the error
+    if (save_fails)
+        QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Error"));
+    QCOMPARE(row(0, 0)->translation()->get_str(), outcome.reopened && !outcome.written ? QStringLiteral("line")
+                                                                                      : QStringLiteral("Feu"));
+    QCOMPARE(m_window->document().is_modified(), !outcome.reopened);
+    QCOMPARE(m_window->document().file_path(), outcome.reopened ? next : path);
 }
 
 QTEST_MAIN(PolletTranslatorTest)

@@ -218,8 +218,9 @@ private slots:
 
         QVERIFY(shop->save_file());
         QCOMPARE(hub.program_selector()->itemText(3), KelvornWidget::TAMSEL_OPTION_ITEMS.at(3));
-        QVERIFY(hub.document_editor(0));
-        QVERIFY(!hub.document_editor(1)); // the spreadsheet tool holds no document
+        // Every editor holds a document but the spreadsheet tool, which runs its jobs in one go.
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
+            QCOMPARE(hub.document_editor(i) != nullptr, i != 1);
     }
 
     void closing_with_unsaved_edits_asks_once_data()

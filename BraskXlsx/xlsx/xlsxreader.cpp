@@ -77,7 +77,7 @@ XlsxCellValue XlsxSheet::cell(const QString& name) const
 
 void XlsxSheet::set_cell(int row, int column, const XlsxCellValue& value)
 {
-    if (row < 0 || column < 0)
+    if (row < 0 || column < 0 || row >= XLSX_MAX_ROWS || column >= XLSX_MAX_COLUMNS)
         throw IndexError(QStringLiteral("Invalid cell position %1, %2").arg(row).arg(column));
     if (value.is_empty()) {
         m_cells.remove(key(row, column));
@@ -135,7 +135,7 @@ bool xlsx_parse_cell_name(const QString& name, int* row, int* column)
         r = r * 10 + name[i].digitValue();
         ++i;
     }
-    if (i == digits_start || i != size || r < 1)
+    if (i == digits_start || i != size || r < 1 || r > XLSX_MAX_ROWS || col > XLSX_MAX_COLUMNS)
         return false;
     *row = static_cast<int>(r - 1);
     *column = static_cast<int>(col - 1);
@@ -305,6 +305,21 @@ QByteArray XlsxReader::part_data(const QString& name) const
     return m_parts.value(name.toLower());
 }
 
+namespace {
+
+[[noreturn]] void throw_zip_open_error(int error_code, const QString& name)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, error_code);
+    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (error_code == ZIP_ER_NOZIP || error_code == ZIP_ER_INCONS)
+        throw ValueError(QStringLiteral("Not an xlsx workbook: ") + name);
+    throw FileAccessError(QStringLiteral("Cannot open %1: %2").arg(name, reason));
+}
+
+} // namespace
+
 void XlsxReader::open(const QString& path)
 {
     close();
@@ -313,20 +328,52 @@ void XlsxReader::open(const QString& path)
 
     int error_code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error_code));
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, error_code);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        if (error_code == ZIP_ER_NOZIP || error_code == ZIP_ER_INCONS)
-            throw ValueError(QStringLiteral("Not an xlsx workbook: ") + path);
-        throw FileAccessError(QStringLiteral("Cannot open %1: %2").arg(path, reason));
-    }
+    if (!archive)
+        throw_zip_open_error(error_code, path);
+    read_parts(archive.get(), path);
+}
 
+void XlsxReader::open_data(const QByteArray& bytes, const QString& name)
+{
+    close();
+    zip_error_t error;
+    zip_error_init(&error);
+    // The source reads the caller's bytes in place; they outlive the archive, which read_parts closes.
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        throw ValueError(QStringLiteral("Not an xlsx workbook: ") + name);
+    }
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        const int error_code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        throw_zip_open_error(error_code, name);
+    }
+    zip_error_fini(&error);
+    read_parts(archive.get(), name);
+}
+
+void XlsxReader::read_parts(zip_t* archive, const QString& path)
+{
+    try {
+        read_xml_parts(archive, path);
+        m_path = path;
+        parse_workbook();
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_open = true;
+}
+
+void XlsxReader::read_xml_parts(zip_t* archive, const QString& path)
+{
     // Only the XML parts matter; images and other binaries are never read.
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
-        const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        const char* raw_name = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
         if (!raw_name)
             continue;
         QString name = QString::fromUtf8(raw_name);
@@ -336,9 +383,9 @@ void XlsxReader::open(const QString& path)
         if (!lower.endsWith(QLatin1String(".xml")) && !lower.endsWith(QLatin1String(".rels")))
             continue;
         zip_stat_t stat;
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
             continue;
-        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
         if (!file)
             throw ValueError(QStringLiteral("Cannot read part %1 of %2").arg(name, path));
         QByteArray data;
@@ -353,16 +400,6 @@ void XlsxReader::open(const QString& path)
             throw ValueError(QStringLiteral("Cannot read part %1 of %2").arg(name, path));
         m_parts.insert(lower, data);
     }
-    archive.reset();
-
-    m_path = path;
-    try {
-        parse_workbook();
-    } catch (...) {
-        close();
-        throw;
-    }
-    m_open = true;
 }
 
 void XlsxReader::parse_workbook()
@@ -479,7 +516,18 @@ void XlsxReader::parse_sheet(SheetEntry& entry)
         if (xml.name() == QLatin1String("row")) {
             // Rows and cells may leave out their positions: they then follow the previous one.
             const auto r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            if (r.isEmpty()) {
+                if (++row >= XLSX_MAX_ROWS)
+                    throw ValueError(QStringLiteral("Sheet \"%1\" has more than %2 rows")
+                                         .arg(entry.title, QString::number(XLSX_MAX_ROWS)));
+            } else {
+                bool ok = false;
+                const qlonglong number = r.toLongLong(&ok);
+                if (!ok || number < 1 || number > XLSX_MAX_ROWS)
+                    throw ValueError(QStringLiteral("Invalid row number %1 in sheet \"%2\" (rows go from 1 to %3)")
+                                         .arg(r.toString(), entry.title, QString::number(XLSX_MAX_ROWS)));
+                row = static_cast<int>(number - 1);
+            }
             column = -1;
             continue;
         }
@@ -495,6 +543,9 @@ void XlsxReader::parse_sheet(SheetEntry& entry)
                                  .arg(reference.toString(), entry.title));
         if (cell_row < 0)
             cell_row = 0;
+        if (cell_column >= XLSX_MAX_COLUMNS)
+            throw ValueError(QStringLiteral("Row %1 of sheet \"%2\" has more than %3 cells")
+                                 .arg(QString::number(cell_row + 1), entry.title, QString::number(XLSX_MAX_COLUMNS)));
         row = cell_row;
         column = cell_column;
         const QString type = attributes.value(QLatin1String("t")).toString();

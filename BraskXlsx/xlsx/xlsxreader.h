@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+struct zip;
+typedef struct zip zip_t;
+
 class XlsxCellValue {
 public:
     enum class Type { Empty, Text, Number, Boolean, Error };
@@ -39,6 +42,10 @@ private:
     double m_number = 0;
 };
 
+// The size of a sheet in the xlsx format: no file may place a cell outside it.
+constexpr int XLSX_MAX_ROWS = 1048576;
+constexpr int XLSX_MAX_COLUMNS = 16384;
+
 // One worksheet: cells addressed 0-based (row, column) or by name ("B45").
 class XlsxSheet {
 public:
@@ -51,6 +58,7 @@ public:
     int row_count() const { return m_row_count; }
     int column_count() const { return m_column_count; }
     // Changes a cell in memory (an empty value removes it); the workbook file is not touched.
+    // IndexError for a position outside the sheet limits.
     void set_cell(int row, int column, const XlsxCellValue& value);
     void set_cell(const QString& name, const XlsxCellValue& value);
 
@@ -73,6 +81,8 @@ public:
     // Reads the workbook's parts into memory and lists its sheets. FileNotFoundError for a missing
     // file, ValueError for a file that is not an xlsx workbook or whose parts cannot be parsed.
     void open(const QString& path);
+    // The same for a workbook already in memory; `name` stands for the file in messages.
+    void open_data(const QByteArray& bytes, const QString& name);
     // Forgets the workbook.
     void close();
     bool is_open() const { return m_open; }
@@ -93,6 +103,8 @@ private:
         std::unique_ptr<XlsxSheet> parsed;
     };
 
+    void read_parts(zip_t* archive, const QString& name);
+    void read_xml_parts(zip_t* archive, const QString& name);
     QByteArray part_data(const QString& name) const;
     void parse_workbook();
     void parse_shared_strings(const QString& part);
@@ -108,5 +120,6 @@ private:
 // Cell names: column letters + row number, both from 0 here ("A1" is (0, 0)).
 QString xlsx_column_name(int column);
 QString xlsx_cell_name(int row, int column);
-// Returns false for a text that is not a plain cell name ("$" marks are accepted).
+// Returns false for a text that is not a plain cell name ("$" marks are accepted) or that names a
+// cell outside the sheet limits (past XFD1048576).
 bool xlsx_parse_cell_name(const QString& name, int* row, int* column);

@@ -47,6 +47,9 @@ private slots:
     void cell_names_data();
     void cell_names();
     void refuses_missing_and_foreign_files();
+    void refuses_cells_outside_the_sheet_data();
+    void refuses_cells_outside_the_sheet();
+    void opens_a_workbook_in_memory();
 
 private:
     QTemporaryDir m_dir;
@@ -209,7 +212,7 @@ void XlsxReaderTest::cell_names()
     QCOMPARE(r, row);
     QCOMPARE(c, column);
     QCOMPARE(xlsx_cell_name(row, column), QString(name).remove(u'$'));
-    for (const char* bad : {"", "A", "1", "A0", "1A", "A1B", "A-1"})
+    for (const char* bad : {"", "A", "1", "A0", "1A", "A1B", "A-1", "XFE1", "A1048577"})
         QVERIFY2(!xlsx_parse_cell_name(QString::fromLatin1(bad), &r, &c), bad);
 }
 
@@ -232,6 +235,99 @@ void XlsxReaderTest::refuses_missing_and_foreign_files()
     const QString broken = m_dir.filePath(QStringLiteral("broken.xlsx"));
     write_zip(broken, {{QStringLiteral("xl/workbook.xml"), QByteArray("<workbook><sheets><sheet name=")}});
     QVERIFY_THROWS_EXCEPTION(ValueError, reader.open(broken));
+    QVERIFY(!reader.is_open());
+}
+
+namespace {
+
+// A one-sheet workbook whose sheet data is `rows`.
+QList<QPair<QString, QByteArray>> one_sheet_parts(const QByteArray& rows)
+{
+    return {
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         rels(QStringLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"s.xml\"/>"))},
+        {QStringLiteral("xl/s.xml"),
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+             "</sheetData></worksheet>"},
+    };
+}
+
+} // namespace
+
+void XlsxReaderTest::refuses_cells_outside_the_sheet_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("message"); // empty: the sheet loads
+    const QByteArray last_row = "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
+    const QByteArray cells_16384 = [] {
+        QByteArray row = "<row r=\"1\">";
+        for (int i = 0; i < 16384; ++i)
+            row += "<c><v>1</v></c>";
+        return row;
+    }();
+    QTest::newRow("last cell of the sheet") << last_row << QString();
+    QTest::newRow("16384 cells in a row") << cells_16384 + "</row>" << QString();
+    QTest::newRow("lowest row number")
+        << QByteArray("<row r=\"-2147483648\"/>") << QStringLiteral("Invalid row number -2147483648 in sheet \"S\" (rows go from 1 to 1048576)");
+    QTest::newRow("highest int row, then a row")
+        << QByteArray("<row r=\"2147483647\"/><row/>") << QStringLiteral("Invalid row number 2147483647");
+    QTest::newRow("highest int row, then a cell")
+        << QByteArray("<row r=\"2147483647\"><c><v>1</v></c></row>") << QStringLiteral("Invalid row number 2147483647");
+    QTest::newRow("row 0") << QByteArray("<row r=\"0\"/>") << QStringLiteral("Invalid row number 0");
+    QTest::newRow("row past the sheet") << QByteArray("<row r=\"1048577\"/>") << QStringLiteral("Invalid row number 1048577");
+    QTest::newRow("row not a number") << QByteArray("<row r=\"x1\"/>") << QStringLiteral("Invalid row number x1");
+    QTest::newRow("unnumbered row past the sheet")
+        << last_row + "<row/>" << QStringLiteral("Sheet \"S\" has more than 1048576 rows");
+    QTest::newRow("cell row past the sheet")
+        << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << QStringLiteral("Invalid cell reference A1048577");
+    QTest::newRow("cell column past the sheet")
+        << QByteArray("<row><c r=\"XFE1\"><v>1</v></c></row>") << QStringLiteral("Invalid cell reference XFE1");
+    QTest::newRow("unnumbered cell past the last column")
+        << QByteArray("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")
+        << QStringLiteral("Row 1 of sheet \"S\" has more than 16384 cells");
+    QTest::newRow("16385 cells in a row")
+        << cells_16384 + "<c><v>1</v></c></row>" << QStringLiteral("Row 1 of sheet \"S\" has more than 16384 cells");
+}
+
+void XlsxReaderTest::refuses_cells_outside_the_sheet()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(QStringLiteral("limits.xlsx"));
+    write_zip(path, one_sheet_parts(rows));
+    XlsxReader reader;
+    reader.open(path);
+    if (message.isEmpty()) {
+        XlsxSheet sheet = reader.sheet(0);
+        QVERIFY(sheet.row_count() == 1048576 || sheet.column_count() == 16384);
+        QVERIFY_THROWS_EXCEPTION(IndexError, sheet.set_cell(1048576, 0, XlsxCellValue::from_number(1)));
+        QVERIFY_THROWS_EXCEPTION(IndexError, sheet.set_cell(0, 16384, XlsxCellValue::from_number(1)));
+        return;
+    }
+    try {
+        reader.sheet(0);
+        QFAIL("the sheet loaded");
+    } catch (const ValueError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+    }
+}
+
+void XlsxReaderTest::opens_a_workbook_in_memory()
+{
+    const QString path = m_dir.filePath(QStringLiteral("memory.xlsx"));
+    write_zip(path, one_sheet_parts("<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>in memory</t></is></c></row>"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    XlsxReader reader;
+    reader.open_data(bytes, QStringLiteral("memory.xlsx"));
+    QCOMPARE(reader.sheet(0).cell(QStringLiteral("B3")).text(), QStringLiteral("in memory"));
+    QVERIFY_THROWS_EXCEPTION(ValueError, reader.open_data(QByteArray("PK not a zip"), QStringLiteral("x.xlsx")));
     QVERIFY(!reader.is_open());
 }
 

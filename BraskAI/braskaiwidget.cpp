@@ -29,6 +29,7 @@ namespace {
 
 const QString TOOL = QStringLiteral("BraskAI");
 const QString ERROR_TITLE = QStringLiteral("BraskAI - Error");
+const QString WARNING_TITLE = QStringLiteral("BraskAI - Warning");
 constexpr int STOP_OP_ID = 0;
 constexpr int IF_OP_ID = 2;
 constexpr int JUMP_OP_ID = 35;
@@ -251,6 +252,8 @@ void BraskAIWidget::open_file(const QString& path)
     m_document.set_clean(file);
     update_monster_label();
     build_rows();
+    BraskMessage::show_repaired_form(this, WARNING_TITLE, QFileInfo(file).fileName(),
+                                     m_brask_manager->enemy().repaired_form_message(), windowIcon());
 }
 
 void BraskAIWidget::update_monster_label()

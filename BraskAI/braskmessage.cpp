@@ -36,6 +36,16 @@ void BraskMessage::show_failure(QWidget* parent, const QString& title, const QSt
          window_icon);
 }
 
+void BraskMessage::show_repaired_form(QWidget* parent, const QString& title, const QString& file_name,
+                                      const QString& message, const QIcon& window_icon)
+{
+    if (message.isEmpty())
+        return;
+    quillane_log(file_name + QStringLiteral(": ") + message);
+    show(parent, QMessageBox::Warning, title, file_name.toHtmlEscaped() + QStringLiteral(":<br/>") + message.toHtmlEscaped(),
+         window_icon);
+}
+
 bool BraskMessage::run(QWidget* parent, const QString& title, const QString& action, const std::function<void()>& body,
                        const QIcon& window_icon)
 {

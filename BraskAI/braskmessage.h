@@ -22,6 +22,10 @@ public:
     // `title`, the message escaped so that it reads as written.
     static void show_failure(QWidget* parent, const QString& title, const QString& action, const QString& message,
                              const QIcon& window_icon = QIcon());
+    // A file that opened but will be saved in a repaired form: logs "<file name>: <message>" and
+    // shows the same in a warning box titled `title`.
+    static void show_repaired_form(QWidget* parent, const QString& title, const QString& file_name,
+                                   const QString& message, const QIcon& window_icon = QIcon());
     // Runs one user action at the slot that received it: no exception leaves it (Qt is not
     // exception-safe); a failure is shown as above and false is returned.
     static bool run(QWidget* parent, const QString& title, const QString& action, const std::function<void()>& body,

@@ -27,6 +27,7 @@ namespace {
 
 const QString TOOL = QStringLiteral("BraskSeq");
 const QString ERROR_TITLE = QStringLiteral("BraskSeq - Error");
+const QString WARNING_TITLE = QStringLiteral("BraskSeq - Warning");
 
 // Runs an action's work; returns the failure's message (empty on success).
 QString failure_of(const std::function<void()>& work)
@@ -187,6 +188,9 @@ void BraskSeqWidget::open_file(const QString& path)
     m_xml_export_button->setEnabled(true);
     build_rows();
     refresh_decoding(QStringLiteral("Cannot decode %1").arg(QFileInfo(file).fileName()));
+    // Saving here rewrites the battle script too.
+    BraskMessage::show_repaired_form(this, WARNING_TITLE, QFileInfo(file).fileName(),
+                                     m_brask_manager->enemy().repaired_form_message(), windowIcon());
 }
 
 void BraskSeqWidget::reload_file()

@@ -22,11 +22,15 @@ inline GameData& monster_game_data(CliContext& context)
     return game_data;
 }
 
-// Loads and decodes one monster file.
+// Loads and decodes one monster file, saying on standard error when a save would write it in a
+// repaired form.
 inline void load_monster(MonsterAnalyser& monster, GameData& game_data, const QString& path)
 {
     monster.load_file_data(path, game_data);
     monster.analyse_loaded_data(game_data);
+    const QString repaired = monster.repaired_form_message();
+    if (!repaired.isEmpty())
+        cli_err(monster.origin_file_name + QStringLiteral(": ") + repaired + QLatin1Char('\n'));
 }
 
 // An AI section number 0 .. 4 given on the command line.

@@ -61,6 +61,28 @@ InfoStat make_info_stat(FF8Text name)
 }
 #pragma GCC diagnostic pop
 
+// The bytes of a code block and the furthest byte a forward jump in it lands on (-1: none).
+std::pair<qint64, qint64> block_extent(const CommandList& list)
+{
+    qint64 block_size = 0;
+    qint64 furthest = -1;
+    for (const CommandAnalyser& command : list) {
+        block_size += command.get_size();
+        const int jump = command.get_jump_value();
+        if (jump > 0 && block_size + jump > furthest)
+            furthest = block_size + jump;
+    }
+    return {block_size, furthest};
+}
+
+// Whether update_stop will add stops to the block for a forward jump that lands too near or past
+// its end.
+bool jump_grows_block(const CommandList& list)
+{
+    const auto [block_size, furthest] = block_extent(list);
+    return furthest >= 0 && block_size <= furthest + 1;
+}
+
 } // namespace
 
 MonsterAnalyser::MonsterAnalyser(const GameData& game_data)
@@ -97,6 +119,7 @@ void MonsterAnalyser::reset_records()
     seq_animation_data = layout().SECTION_MODEL_SEQ_ANIM_DICT;
     info_stat_data = make_info_stat(FF8Text(*m_game_data, 0, QByteArray(), 0));
     battle_script_data = BattleScript{};
+    m_repair_notes.clear();
 }
 
 void MonsterAnalyser::unload()
@@ -359,6 +382,7 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
     // this object, so the texts go in place before the code.
     battle_script_data = BattleScript{};
     BattleScript& script = battle_script_data;
+    m_repair_notes.clear();
 
     if (start + BATTLE_SCRIPT_HEADER_SIZE > file_length)
         raise_garbage(QStringLiteral("the battle script header runs past the end of the file"));
@@ -391,6 +415,11 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
         qint64 text_end = text_start;
         while (text_end < limit && file_raw_data[text_end] != '\0')
             ++text_end;
+        // Saving ends every text with its terminator.
+        if (text_end == limit && (text_end == file_length || file_raw_data[text_end] != '\0'))
+            m_repair_notes << QStringLiteral("battle text %1 has no end within %2 bytes and is cut there")
+                                  .arg(t)
+                                  .arg(text_end - text_start);
         // An empty text keeps its place, so the texts after it keep their numbers.
         any_text = any_text || text_end > text_start;
         script.battle_text.append(FF8Text(game_data, static_cast<int>(script.text_offset[t]),
@@ -445,6 +474,11 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
                                       .arg(op_id).arg(p - block_start).arg(j).arg(ai.AI_SECTION_LIST[j]));
                 quillane_log(QStringLiteral("Skipped unknown op code byte %1 in AI code block %2 of %3")
                                  .arg(op_id).arg(j).arg(origin_file_name));
+                m_repair_notes << QStringLiteral("unknown op code byte %1 at byte %2 of AI code block %3 (%4) skipped")
+                                      .arg(op_id)
+                                      .arg(p - block_start)
+                                      .arg(j)
+                                      .arg(ai.AI_SECTION_LIST[j]);
                 ++p;
                 continue;
             }
@@ -457,6 +491,11 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
             commands.append(std::move(command));
             p += 1 + entry->size;
         }
+        if (jump_grows_block(commands))
+            m_repair_notes << QStringLiteral("a forward jump in AI code block %1 (%2) lands past the end of its block, "
+                                             "which grows with stop commands")
+                                  .arg(j)
+                                  .arg(ai.AI_SECTION_LIST[j]);
         script.ai_data.append(std::move(commands));
     }
     script.ai_data.append(CommandList());
@@ -482,6 +521,13 @@ CommandAnalyser MonsterAnalyser::make_command(const GameData& game_data, int op_
                            layout().COLOR, current_if_type);
 }
 
+QString MonsterAnalyser::repaired_form_message() const
+{
+    if (m_repair_notes.isEmpty())
+        return QString();
+    return QStringLiteral("this file will be saved in a repaired form: ") + m_repair_notes.join(QStringLiteral("; "));
+}
+
 CommandList& MonsterAnalyser::update_stop_on_list(const GameData& game_data, CommandList& list_to_update)
 {
     auto append_stop = [&] {
@@ -495,14 +541,7 @@ CommandList& MonsterAnalyser::update_stop_on_list(const GameData& game_data, Com
         list_to_update.removeLast();
 
     // The block must end at least two bytes past its furthest forward jump target.
-    qint64 block_size = 0;
-    qint64 furthest = -1;
-    for (const CommandAnalyser& command : list_to_update) {
-        block_size += command.get_size();
-        const int jump = command.get_jump_value();
-        if (jump > 0 && block_size + jump > furthest)
-            furthest = block_size + jump;
-    }
+    auto [block_size, furthest] = block_extent(list_to_update);
     if (furthest >= 0)
         while (block_size <= furthest + 1) {
             append_stop();

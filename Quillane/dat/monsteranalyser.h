@@ -101,6 +101,13 @@ public:
     void analyze_battle_script_section(const GameData& game_data);
     // True once analyse_loaded_data succeeded (and no later load or analysis failed).
     bool is_loaded() const { return m_loaded; }
+    // What the analysis had to repair so that a save will write it differently from the file as
+    // loaded (an unknown op code byte of 64 or more skipped, a forward jump past the end of its block,
+    // a battle text cut at MAX_MONSTER_SIZE_TXT_IN_BATTLE bytes), one line each; empty for a file
+    // that saves back as it was read.
+    const QStringList& repair_notes() const { return m_repair_notes; }
+    // "this file will be saved in a repaired form: " and the notes; empty when there are none.
+    QString repaired_form_message() const;
 
     // ---- Writing ----
     // Normalises the AI lists (update_stop) and returns the whole rebuilt file. ValueError for a value
@@ -156,4 +163,5 @@ private:
 
     const GameData* m_game_data;
     bool m_loaded = false;
+    QStringList m_repair_notes;
 };

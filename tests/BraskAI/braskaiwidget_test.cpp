@@ -400,6 +400,28 @@ private slots:
         QCOMPARE(row_ops(*editor), (QList<int>{4, 2, 3, 35, 0, 0, 0, 0, 0}));
     }
 
+    void repaired_form_is_announced_on_opening()
+    {
+        MessageCatcher catcher;
+        auto editor = open_editor();
+        QVERIFY(catcher.messages.isEmpty());
+
+        testsupport::MonsterFixture odd = monster_fixture();
+        odd.ai_blocks[2] = testsupport::padded_block(testsupport::hex("04 c9 50")); // byte 80 is no command
+        const QString odd_path = m_dir.filePath(QStringLiteral("c0m014.dat"));
+        write_file(odd_path, odd.build());
+        editor->open_file(odd_path);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("BraskAI - Warning"));
+        QVERIFY2(catcher.messages[0].text.contains(QStringLiteral(
+                     "c0m014.dat:<br/>this file will be saved in a repaired form: unknown op code byte 80 at byte 2 of "
+                     "AI code block 2 (Counter-attack) skipped")),
+                 qPrintable(catcher.messages[0].text));
+        // The file is open all the same.
+        QCOMPARE(editor->file_loaded(), odd_path);
+    }
+
     void failed_opening_keeps_the_previous_file()
     {
         auto editor = open_editor();

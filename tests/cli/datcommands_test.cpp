@@ -96,6 +96,7 @@ private slots:
         const CliResult result = run_cli({QStringLiteral("dat"), QStringLiteral("roundtrip"), m_sample, out});
         QCOMPARE(result.status, 0);
         QCOMPARE(read_file(out).toHex(), m_fixture.build().toHex());
+        QVERIFY2(!result.err.contains(QStringLiteral("repaired")), qPrintable(result.err));
     }
 
     void diagnostics_stay_off_standard_output()
@@ -113,6 +114,13 @@ private slots:
         QJsonDocument::fromJson(dump.out.toUtf8(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY2(dump.err.contains(QStringLiteral("Skipped unknown op code byte 80")), qPrintable(dump.err));
+        const QString repaired = QStringLiteral("c0m013.dat: this file will be saved in a repaired form: unknown op code "
+                                                "byte 80 at byte 0 of AI code block 2 (Counter-attack) skipped\n");
+        QVERIFY2(dump.err.contains(repaired), qPrintable(dump.err));
+        const CliResult roundtrip =
+            run_cli({QStringLiteral("dat"), QStringLiteral("roundtrip"), in, m_dir.filePath(QStringLiteral("r.dat"))});
+        QCOMPARE(roundtrip.status, 0);
+        QVERIFY2(roundtrip.err.contains(repaired), qPrintable(roundtrip.err));
 
         const CliResult render = run_cli({QStringLiteral("ai"), QStringLiteral("render"), in, QStringLiteral("2")});
         QCOMPARE(render.status, 0);

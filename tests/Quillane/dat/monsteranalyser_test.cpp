@@ -118,6 +118,63 @@ private slots:
         QCOMPARE(monster.build_file_bytes(gd()).toHex(), bytes.toHex());
     }
 
+    // A repair that changes the saved bytes is named when the file is loaded, and only then.
+    void repairs_are_named_data()
+    {
+        QTest::addColumn<MonsterFixture>("fixture");
+        QTest::addColumn<QString>("note"); // empty: the file saves back unchanged
+        const MonsterFixture base = sample();
+        QTest::newRow("clean file") << base << QString();
+
+        MonsterFixture skipped = base;
+        skipped.ai_blocks[1] = hex("05 03 50 00");
+        QTest::newRow("op code byte 80") << skipped
+                                         << QStringLiteral("unknown op code byte 80 at byte 2 of AI code block 1 (Enemy turn) skipped");
+        MonsterFixture ff = base;
+        ff.ai_blocks[0] = hex("c8 00 00 00");
+        QTest::newRow("op code byte 200") << ff << QStringLiteral("unknown op code byte 200 at byte 0 of AI code block 0");
+
+        // if ... jump 1: lands on the print inside the block.
+        MonsterFixture near = base;
+        near.ai_blocks[3] = testsupport::padded_block(hex("02 0a 03 00 04 00 01 00  01 01"));
+        QTest::newRow("jump inside its block") << near << QString();
+        MonsterFixture far = base;
+        far.ai_blocks[3] = testsupport::padded_block(hex("02 0a 03 00 04 00 20 00"));
+        QTest::newRow("jump past its block")
+            << far << QStringLiteral("a forward jump in AI code block 3 (Death) lands past the end of its block");
+
+        MonsterFixture long_text = base;
+        long_text.battle_texts = {QByteArray(150, '\x25')};
+        QTest::newRow("text of 150 bytes") << long_text
+                                           << QStringLiteral("battle text 0 has no end within 100 bytes and is cut there");
+        MonsterFixture full_text = base;
+        full_text.battle_texts = {QByteArray(100, '\x25'), QByteArray(3, '\x26')};
+        QTest::newRow("text of exactly 100 bytes") << full_text << QString();
+    }
+
+    void repairs_are_named()
+    {
+        QFETCH(MonsterFixture, fixture);
+        QFETCH(QString, note);
+        const QByteArray bytes = fixture.build();
+        MonsterAnalyser monster(gd());
+        OutputCapture capture;
+        load(monster, bytes);
+        const QString message = monster.repaired_form_message();
+        if (note.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(monster.build_file_bytes(gd()).toHex(), bytes.toHex());
+            return;
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("this file will be saved in a repaired form: ")), qPrintable(message));
+        QVERIFY2(message.contains(note), qPrintable(message));
+        QVERIFY(monster.build_file_bytes(gd()) != bytes);
+        // The repair stays: the repaired file loads without any further note.
+        MonsterAnalyser again(gd());
+        load(again, monster.build_file_bytes(gd()));
+        QVERIFY2(again.repair_notes().isEmpty(), qPrintable(again.repaired_form_message()));
+    }
+
     void bytes_beyond_file_size_are_dropped()
     {
         MonsterFixture fixture = sample();

@@ -251,6 +251,24 @@ private slots:
         QCOMPARE(editor->brask_manager().enemy().seq_animation_data.seq_animation_data[2].data, hex("05 b8 2a 06 03 a2"));
     }
 
+    void repaired_form_is_announced_on_opening()
+    {
+        MonsterFixture long_text = m_fixture;
+        long_text.battle_texts = {QByteArray(120, '\x25')};
+        const QString path = file(QStringLiteral("c0m015.dat"));
+        QVERIFY(write_file(path, long_text.build()));
+        MessageCatcher catcher;
+        auto editor = open_editor(path);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("BraskSeq - Warning"));
+        QVERIFY2(catcher.messages[0].text.contains(QStringLiteral(
+                     "c0m015.dat:<br/>this file will be saved in a repaired form: battle text 0 has no end within "
+                     "100 bytes and is cut there")),
+                 qPrintable(catcher.messages[0].text));
+        QCOMPARE(editor->rows().size(), m_fixture.sequences.size());
+    }
+
     void failed_opening_keeps_the_previous_monster_and_file()
     {
         auto editor = open_editor();

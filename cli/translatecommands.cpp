@@ -42,6 +42,8 @@ protected:
     static std::unique_ptr<TranslatorKind> open(const QCommandLineParser& parser, const QStringList& files,
                                                 CliContext& context)
     {
+        // Files skipped while opening (garbage monster files) are reported on standard error.
+        const DiagnosticsOnStderr diagnostics;
         if (files.isEmpty())
             throw CliUsageError(QStringLiteral("at least one FILE is needed"));
         bool monsters = true;

@@ -1,5 +1,6 @@
 #include "translatorkind.h"
 
+#include "battle/battlekind.h"
 #include "exe/exekind.h"
 #include "exe/remasterdatkind.h"
 #include "kernel/kernelkind.h"
@@ -54,6 +55,7 @@ const QList<TranslatorKindEntry>& translator_kinds()
         kind_entry<NamedicKind>(),
         kind_entry<MngrpKind>(),
         kind_entry<ExeKind>(),
+        kind_entry<BattleKind>(),
         kind_entry<RemasterDatKind>(),
     };
     return kinds;

@@ -9,6 +9,8 @@
 #include "translationwidget.h"
 #include "translatorcsv.h"
 #include "workingfolder.h"
+#include "battle/battlemanager.h"
+#include "monsterfixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -82,6 +84,7 @@ private slots:
     void edits_are_unsaved_until_written();
     void opening_with_edits_asks_first_data();
     void opening_with_edits_asks_first();
+    void monster_files_open_edit_save();
 
 private:
     QTemporaryDir m_dir;
@@ -520,6 +523,46 @@ void PolletTranslatorTest::opening_with_edits_asks_first()
                                                                                       : QStringLiteral("Feu"));
     QCOMPARE(m_window->document().is_modified(), !outcome.reopened);
     QCOMPARE(m_window->document().file_path(), outcome.reopened ? next : path);
+}
+
+void PolletTranslatorTest::monster_files_open_edit_save()
+{
+    auto monster = [](const QString& name, int texts) {
+        testsupport::MonsterFixture fixture = testsupport::MonsterFixture::sample(game_data().translate_str_to_hex(name));
+        fixture.battle_texts.clear();
+        for (int t = 0; t < texts; ++t)
+            fixture.battle_texts.append(game_data().translate_str_to_hex(QStringLiteral("%1 %2").arg(name).arg(t)));
+        return fixture;
+    };
+    testsupport::MonsterFixture broken = monster("Broken", 1);
+    broken.nb_section = 10;
+    const QString first = put_file(m_dir, "c0m001.dat", monster("Bite Bug", 2).build());
+    const QString garbage = put_file(m_dir, "c0m002.dat", broken.build());
+    const QString third = put_file(m_dir, "c0m003.dat", monster("Funguar", 3).build());
+    const QString ignored = put_file(m_dir, "c0m127.dat", monster("Nobody", 1).build());
+
+    m_window->m_file_kind->setCurrentIndex(4);
+    QVERIFY(m_window->boxes.isEmpty());
+    open(QStringList{first, garbage, third, ignored}.join('|'));
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->file_loaded_type(), FileType::DAT);
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: c0mxx.dat"));
+    QCOMPARE(m_window->section_widget_list().size(), 2);
+    QCOMPARE(m_window->section_widget_list()[1]->first_line(), 2 + 3);
+    QVERIFY(!m_window->m_warnings[1].second->isHidden());
+
+    const QByteArray garbage_bytes = testsupport::read_file(garbage);
+    row(1, 2)->editor()->setPlainText("Spores!");
+    m_window->save_file();
+    QCOMPARE(testsupport::read_file(garbage), garbage_bytes);
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>c0mxx.dat</b>"));
+    if (game_data().ai_data_json.isEmpty()) {
+        game_data().load_ai_reference_data();
+        game_data().load_stat_data();
+    }
+    BattleManager reread(game_data());
+    QVERIFY(reread.add_file(third));
+    QCOMPARE(reread.get_section_list()[0].texts[2]->get_str(), QStringLiteral("Spores!"));
 }
 
 QTEST_MAIN(PolletTranslatorTest)

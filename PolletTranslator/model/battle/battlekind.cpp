@@ -1,0 +1,49 @@
+#include "battlekind.h"
+
+#include "quillaneerrors.h"
+#include "quillanelog.h"
+
+#include <QFileInfo>
+
+bool BattleKind::matches(const QString& file_name)
+{
+    return translator_file_name_matches(file_name, {QStringLiteral(".dat"), QStringLiteral("c0m")});
+}
+
+BattleKind::BattleKind(GameData& game_data) : TranslatorKind(game_data), m_manager(game_data) {}
+
+void BattleKind::open(const TranslatorOpenRequest& request)
+{
+    // The reader decodes the battle script against the AI and stat tables.
+    if (game_data().ai_data_json.isEmpty())
+        game_data().load_ai_reference_data();
+    if (game_data().stat_data_json.isEmpty())
+        game_data().load_stat_data();
+    m_manager.reset();
+    m_skipped.clear();
+    for (const QString& path : request.paths) {
+        if (!m_manager.add_file(path)) {
+            m_skipped.append(path);
+            quillane_log(QStringLiteral("Skipped garbage file ") + QFileInfo(path).fileName());
+        }
+    }
+    if (m_manager.monster_count() == 0)
+        throw ValueError(QStringLiteral("None of the chosen monster files could be read: %1 skipped as garbage")
+                             .arg(m_skipped.size()));
+}
+
+QList<TranslatorView> BattleKind::views()
+{
+    QList<TranslatorView> out;
+    for (const BattleTextSection& section : m_manager.get_section_list())
+        out.append(TranslatorView{section.id, section.name, SectionType::FF8_TEXT, section.texts});
+    return out;
+}
+
+TranslatorSaveReport BattleKind::save(const QString&)
+{
+    m_manager.save_all_file();
+    if (m_manager.file_list().size() == 1)
+        return {QStringLiteral("Data saved to file "), QFileInfo(m_manager.file_list().first()).fileName()};
+    return {QStringLiteral("Data saved to file "), QStringLiteral("c0mxx.dat")};
+}

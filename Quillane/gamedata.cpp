@@ -4,7 +4,6 @@
 #include "quillaneerrors.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -86,21 +85,18 @@ QJsonValue section_kind(const QJsonValue& value, const QHash<QString, SectionTyp
     return value;
 }
 
-QImage cut_tile(const QImage& sheet, const QJsonObject& entry, int width, int height, const QString& where)
+// The tiles of one sheet for every entry of a card.json array; the entries' cells are checked now,
+// the sheet is decoded when a picture is first asked for.
+CardTiles sheet_tiles(std::shared_ptr<CardSheet> sheet, const QJsonArray& entries, int tile, const QString& where)
 {
-    const QJsonValue x = member(entry, QStringLiteral("img_x"), where);
-    const QJsonValue y = member(entry, QStringLiteral("img_y"), where);
-    return sheet.copy(x.toInt() * width, y.toInt() * height, width, height);
-}
-
-QImage open_sheet(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        throw FileNotFoundError(QStringLiteral("No such file: '%1'").arg(path));
-    QImage image(path);
-    if (image.isNull())
-        throw ValueError(QStringLiteral("Cannot read image '%1'").arg(path));
-    return image;
+    QVector<QPoint> cells;
+    cells.reserve(entries.size());
+    for (const QJsonValue& entry : entries) {
+        const QJsonObject object = entry.toObject();
+        cells.append(QPoint(member(object, QStringLiteral("img_x"), where).toInt(),
+                            member(object, QStringLiteral("img_y"), where).toInt()));
+    }
+    return CardTiles(std::move(sheet), std::move(cells), QSize(tile, tile));
 }
 
 QString hex2(int value)
@@ -283,20 +279,21 @@ void GameData::load_card_data()
     QJsonObject data = read_json_object(join_path(resource_folder_json, where));
     const QJsonArray types = member_array(data, QStringLiteral("card_type"), where);
     const QJsonArray infos = member_array(data, QStringLiteral("card_info"), where);
-    const QImage text_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("text_0.png")));
-    const QImage card_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00.png")));
-    const QImage remaster_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00_remaster.png")));
-    const QImage sundrel_sheet = open_sheet(join_path(resource_folder_image, QStringLiteral("cards_00_sundrel.png")));
+    const auto sheet = [this](const char* name) {
+        return CardSheet::open(join_path(resource_folder_image, QLatin1String(name)));
+    };
+    auto text_sheet = sheet("text_0.png");
+    auto card_sheet = sheet("cards_00.png");
+    auto remaster_sheet = sheet("cards_00_remaster.png");
+    auto sundrel_sheet = sheet("cards_00_sundrel.png");
 
+    const QString type_where = where + QStringLiteral(" card_type");
+    const QString info_where = where + QStringLiteral(" card_info");
     CardImages images;
-    for (const QJsonValue& entry : types)
-        images.card_type_img << cut_tile(text_sheet, entry.toObject(), 128, 128, where + QStringLiteral(" card_type"));
-    for (const QJsonValue& entry : infos)
-        images.card_info_img << cut_tile(card_sheet, entry.toObject(), 64, 64, where + QStringLiteral(" card_info"));
-    for (const QJsonValue& entry : infos)
-        images.card_info_img_remaster << cut_tile(remaster_sheet, entry.toObject(), 256, 256, where + QStringLiteral(" card_info"));
-    for (const QJsonValue& entry : infos)
-        images.card_info_img_sundrel << cut_tile(sundrel_sheet, entry.toObject(), 256, 256, where + QStringLiteral(" card_info"));
+    images.card_type_img = sheet_tiles(std::move(text_sheet), types, 128, type_where);
+    images.card_info_img = sheet_tiles(std::move(card_sheet), infos, 64, info_where);
+    images.card_info_img_remaster = sheet_tiles(std::move(remaster_sheet), infos, 256, info_where);
+    images.card_info_img_sundrel = sheet_tiles(std::move(sundrel_sheet), infos, 256, info_where);
     card_data_json = data;
     card_images = std::move(images);
 }

@@ -2,6 +2,7 @@
 // The per-editor store of game knowledge loaded from the Quillane resource folder, with the
 // game text codec and the shared monster layout table.
 #include "aidata.h"
+#include "cardsheet.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -27,12 +28,13 @@ enum class SectionType {
     OFFSET_AND_TEXT = 10, SIZE_AND_OFFSET_AND_TEXT = 11
 };
 
-// Card tiles cut from the image sheets by load_card_data; index = position in the card.json arrays.
+// Card tiles of the image sheets; index = position in the card.json arrays. The sheets are shared
+// by every store and decoded on the first picture asked for (cardsheet.h).
 struct CardImages {
-    QVector<QImage> card_type_img;        // "img" of card_type, 128 x 128 from text_0.png
-    QVector<QImage> card_info_img;        // "img" of card_info, 64 x 64 from cards_00.png
-    QVector<QImage> card_info_img_remaster; // "img_remaster", 256 x 256
-    QVector<QImage> card_info_img_sundrel;  // "img_sundrel", 256 x 256
+    CardTiles card_type_img;          // "img" of card_type, 128 x 128 from text_0.png
+    CardTiles card_info_img;          // "img" of card_info, 64 x 64 from cards_00.png
+    CardTiles card_info_img_remaster; // "img_remaster", 256 x 256
+    CardTiles card_info_img_sundrel;  // "img_sundrel", 256 x 256
 };
 
 class GameData {

@@ -81,12 +81,12 @@ QString Card::get_name() const
 QImage Card::get_image() const
 {
     const CardImages& images = m_game_data->card_images;
-    const QVector<QImage>& tiles = m_mod == 1 ? images.card_info_img_remaster
-        : m_mod == 2                          ? images.card_info_img_sundrel
-                                              : images.card_info_img;
-    if (m_info_index < 0 || m_info_index >= tiles.size())
+    const CardTiles& tiles = m_mod == 1 ? images.card_info_img_remaster
+        : m_mod == 2                    ? images.card_info_img_sundrel
+                                        : images.card_info_img;
+    const QImage tile = tiles.value(m_info_index);
+    if (tile.isNull())
         return QImage();
-    const QImage& tile = tiles[m_info_index];
     return tile.scaled(m_size, m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

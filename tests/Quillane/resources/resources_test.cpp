@@ -378,12 +378,12 @@ private slots:
             cells.insert({x, y});
         }
         const CardImages& images = m_data->card_images;
-        const QVector<QImage>& cut = member == QLatin1String("card_type") ? images.card_type_img
+        const CardTiles& cut = member == QLatin1String("card_type") ? images.card_type_img
             : tile == 64 ? images.card_info_img
             : sheet.contains(QLatin1String("remaster")) ? images.card_info_img_remaster : images.card_info_img_sundrel;
         QCOMPARE(cut.size(), entries.size());
-        for (const QImage& img : cut)
-            QCOMPARE(img.size(), QSize(tile, tile));
+        for (qsizetype i = 0; i < cut.size(); ++i)
+            QCOMPARE(cut.value(i).size(), QSize(tile, tile));
     }
 
     void codecRoundTripsEveryGlyph()

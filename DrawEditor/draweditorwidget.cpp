@@ -4,7 +4,7 @@
 #include "drawmanager.h"
 #include "drawwidget.h"
 #include "gamedata.h"
-#include "errortext.h"
+#include "quillaneerrors.h"
 #include "iconbutton.h"
 #include "quillanelog.h"
 
@@ -137,7 +137,7 @@ void DrawEditorWidget::open_file()
             show_list();
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot open the draw point table: ") + error_text(error));
+        show_error(QStringLiteral("Cannot open the draw point table: ") + failure_text(error));
     }
     set_controls_enabled(true);
 }
@@ -153,7 +153,7 @@ bool DrawEditorWidget::save_hext()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
+        show_error(QStringLiteral("Cannot save the patch: ") + failure_text(error));
     }
     // The executable is never written: the patch text holds the edits now.
     if (saved)
@@ -173,7 +173,7 @@ bool DrawEditorWidget::export_csv()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot export the CSV file: ") + error_text(error));
+        show_error(QStringLiteral("Cannot export the CSV file: ") + failure_text(error));
     }
     // The CSV file holds the whole list, so it counts as a save.
     if (saved)
@@ -196,10 +196,10 @@ void DrawEditorWidget::import_csv()
             show_list();
         }
     } catch (const EncodingError& error) {
-        quillane_log(error_text(error));
+        quillane_log(failure_text(error));
         show_encoding_error();
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot import the CSV file: ") + error_text(error));
+        show_error(QStringLiteral("Cannot import the CSV file: ") + failure_text(error));
     }
     set_controls_enabled(true);
 }

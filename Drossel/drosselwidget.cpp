@@ -2,7 +2,7 @@
 
 #include "cardmanager.h"
 #include "cardwidget.h"
-#include "errortext.h"
+#include "quillaneerrors.h"
 #include "gamedata.h"
 #include "iconbutton.h"
 #include "nowheel.h"
@@ -154,7 +154,7 @@ void DrosselWidget::open_file()
             build_rows();
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot open the card table: ") + error_text(error));
+        show_error(QStringLiteral("Cannot open the card table: ") + failure_text(error));
     }
     set_controls_enabled(true);
 }
@@ -183,7 +183,7 @@ void DrosselWidget::change_card_mod()
         for (CardWidget* row : m_rows)
             row->change_card_mod(m_mod->currentIndex(), m_size->value());
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot show the cards: ") + error_text(error));
+        show_error(QStringLiteral("Cannot show the cards: ") + failure_text(error));
     }
 }
 
@@ -201,7 +201,7 @@ bool DrosselWidget::save_file()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot save the patch: ") + error_text(error));
+        show_error(QStringLiteral("Cannot save the patch: ") + failure_text(error));
     }
     set_controls_enabled(true);
     return saved;

@@ -7,6 +7,7 @@
 #include "translationwidget.h"
 #include "translatorcsv.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -14,11 +15,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +42,8 @@ QString archive_warning(const QString& archive, const QString& what)
                           "doesn't offer direct modification but allows to export and import csv. <br/> The input is "
                           "the %1.fs file (need the .fi and .fl with same name and in same folder than %1.fs)<br/>It "
                           "will output a folder containing only the msd files which correspond to the file text.<br/>"
-                          "For the moment, it only works on Windows.<br/><b>/!\\ When saving or uploading csv, there "
+                          "Without ostrik, or on a system where it cannot start, the translator's own archive tool "
+                          "does the same work.<br/><b>/!\\ When saving or uploading csv, there "
                           "is a lot of work being done, so be patient.</b><br/>The save put all files in a %1 folder "
                           "that can be directly put in the direct folder of FFNx.")
         .arg(archive, what);
@@ -70,7 +75,76 @@ QPushButton* square_button(QWidget* parent, const QString& icon_path, const QStr
     return button;
 }
 
+// While a kind runs its archive tool (minutes): a busy dialog with the tool's latest output line, and
+// the window keeps painting. No cancel button: stopping the tool halfway could leave the archive
+// half-written.
+class BusyProgress : public ProgressObserver {
+public:
+    BusyProgress(QWidget* parent, const QString& title) : m_dialog(title, QString(), 0, 0, parent), m_title(title)
+    {
+        m_dialog.setWindowTitle(TITLE);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumWidth(500);
+        m_dialog.show();
+        QApplication::processEvents();
+    }
+    void set_maximum(int maximum) override
+    {
+        m_dialog.setMaximum(std::max(maximum, 0));
+        QApplication::processEvents();
+    }
+    void set_value(int value, const QString& label) override
+    {
+        m_dialog.setLabelText(label.isEmpty() ? m_title : m_title + QStringLiteral("\n") + label);
+        if (m_dialog.maximum() > 0)
+            m_dialog.setValue(std::clamp(value, 0, m_dialog.maximum()));
+        QApplication::processEvents();
+    }
+    bool cancelled() const override { return false; }
+
+private:
+    QProgressDialog m_dialog;
+    QString m_title;
+};
+
 } // namespace
+
+// For the duration of one long run of the kind: every control disabled and the busy dialog shown.
+class PolletTranslator::LongRun {
+public:
+    LongRun(PolletTranslator& window, const QString& title) : m_window(window)
+    {
+        if (!window.m_kind || !window.m_kind->runs_long())
+            return;
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            button->setEnabled(false);
+        window.m_file_kind->setEnabled(false);
+        window.m_scroll_area->setEnabled(false);
+        m_progress = std::make_unique<BusyProgress>(&window, title);
+        window.m_kind->set_progress(m_progress.get());
+    }
+    ~LongRun()
+    {
+        if (!m_progress)
+            return;
+        m_window.m_kind->set_progress(nullptr);
+        m_progress.reset();
+        // refresh_controls, which every action ends with, sets the rest as the kind wants.
+        m_window.m_file_kind->setEnabled(true);
+        m_window.m_info_button->setEnabled(true);
+        m_window.m_open_button->setEnabled(true);
+    }
+    LongRun(const LongRun&) = delete;
+    LongRun& operator=(const LongRun&) = delete;
+
+private:
+    PolletTranslator& m_window;
+    std::unique_ptr<BusyProgress> m_progress;
+};
 
 PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
     : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder), m_game_data(game_data_folder)
@@ -373,7 +447,11 @@ bool PolletTranslator::save_file()
             go = !folder.isEmpty();
         }
         if (go) {
-            const TranslatorSaveReport report = m_kind->save(folder);
+            TranslatorSaveReport report;
+            {
+                LongRun run(*this, QStringLiteral("Building the folder with the archive tool..."));
+                report = m_kind->save(folder);
+            }
             // Kinds that save into a folder (the executable's .msd files) never write the opened file.
             m_document.set_clean(m_document.file_path());
             saved = true;
@@ -401,7 +479,10 @@ bool PolletTranslator::save_csv()
                                            QStringLiteral("*.csv"));
         if (!path.isEmpty()) {
             m_scroll_area->setEnabled(false);
-            m_kind->export_csv(path);
+            {
+                LongRun run(*this, QStringLiteral("Exporting the texts with the archive tool..."));
+                m_kind->export_csv(path);
+            }
             // The CSV holds every text, so it counts as a save.
             m_document.set_clean(m_document.file_path());
             saved = true;
@@ -422,7 +503,11 @@ void PolletTranslator::load_csv()
         const QStringList files =
             ask_open_files(QStringLiteral("Find csv file (in UTF8 format only)"), QStringLiteral("*.csv"), false);
         if (!files.isEmpty()) {
-            const TranslatorCsvImportReport report = m_kind->import_csv(files.first());
+            TranslatorCsvImportReport report;
+            {
+                LongRun run(*this, QStringLiteral("Importing the texts with the archive tool..."));
+                report = m_kind->import_csv(files.first());
+            }
             // The archive kinds' outside tool writes the archive itself: nothing is left unsaved.
             if (report.texts_changed > 0)
                 m_document.set_modified();

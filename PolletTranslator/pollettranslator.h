@@ -69,6 +69,7 @@ private slots:
 
 private:
     friend class PolletTranslatorTest;
+    class LongRun;
 
     void show_error(const QString& action, const std::exception& error);
     void clear_views();

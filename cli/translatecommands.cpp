@@ -3,6 +3,7 @@
 #include "clicommand.h"
 
 #include "gamedata.h"
+#include "percentprogress.h"
 #include "translatorkind.h"
 
 #include <QFileInfo>
@@ -18,6 +19,32 @@ const QList<QCommandLineOption>& kind_options()
     };
     return options;
 }
+
+// Long runs: the external archive tool's output lines as they come (each line once), the built-in
+// tool's steps as a percentage.
+class ToolProgress : public ProgressObserver {
+public:
+    void set_maximum(int maximum) override
+    {
+        m_maximum = maximum;
+        m_percent.set_maximum(maximum);
+    }
+    void set_value(int value, const QString& label) override
+    {
+        if (m_maximum > 0) {
+            m_percent.set_value(value, label);
+        } else if (!label.isEmpty() && label != m_last) {
+            cli_err(label + QLatin1Char('\n'));
+            m_last = label;
+        }
+    }
+    bool cancelled() const override { return false; }
+
+private:
+    PercentProgress m_percent{PercentProgress::Lines::CHANGES_ONLY};
+    int m_maximum = 0;
+    QString m_last;
+};
 
 class TranslateCommand : public CliCommand {
 public:
@@ -68,6 +95,8 @@ protected:
         kind->open(request);
         for (const QString& warning : kind->warnings())
             cli_err(warning + QLatin1Char('\n'));
+        static ToolProgress progress;
+        kind->set_progress(&progress);
         return kind;
     }
 
@@ -133,12 +162,39 @@ public:
         if (args.size() < 2)
             throw CliUsageError(QStringLiteral("expected FILE... CSV"));
         const auto kind = open(parser, args.mid(0, args.size() - 1), context);
+        // The archive kinds' import writes the archive itself: no save follows.
+        if (kind->import_saves()) {
+            const TranslatorCsvImportReport imported = kind->import_csv(args.last());
+            if (!imported.message.isEmpty())
+                cli_err(imported.message + QLatin1Char('\n'));
+            return 0;
+        }
         const QString folder = save_folder(parser, *kind);
         const TranslatorCsvImportReport imported = kind->import_csv(args.last());
         cli_err(QStringLiteral("%1 text(s) changed\n").arg(imported.texts_changed));
         if (!imported.message.isEmpty())
             cli_err(imported.message + QLatin1Char('\n'));
         report_saved(kind->save(folder));
+        return 0;
+    }
+};
+
+class TranslateCollectCommand : public TranslateCommand {
+public:
+    QString name() const override { return QStringLiteral("collect"); }
+    QString description() const override
+    {
+        return QStringLiteral("Build the loader folder of field.fs (DEST/field: the .msd and .jsm files) or world.fs "
+                              "(DEST/world: the wmsetxx.obj files), as the translator's save does");
+    }
+    QString arguments_syntax() const override { return QStringLiteral("ARCHIVE.fs DEST"); }
+    int positional_count() const override { return 2; }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        const auto kind = open(parser, args.mid(0, 1), context);
+        if (!kind->import_saves())
+            throw CliUsageError(QStringLiteral("collect works on field.fs and world.fs archives only"));
+        report_saved(kind->save(args[1]));
         return 0;
     }
 };
@@ -185,6 +241,7 @@ public:
 const CliRegistrar<TranslateDumpCommand> dump_registrar;
 const CliRegistrar<TranslateExportCsvCommand> export_csv_registrar;
 const CliRegistrar<TranslateImportCsvCommand> import_csv_registrar;
+const CliRegistrar<TranslateCollectCommand> collect_registrar;
 const CliRegistrar<TranslateCompressCommand> compress_registrar;
 const CliRegistrar<TranslateUncompressCommand> uncompress_registrar;
 

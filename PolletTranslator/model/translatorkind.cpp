@@ -3,6 +3,7 @@
 #include "battle/battlekind.h"
 #include "exe/exekind.h"
 #include "exe/remasterdatkind.h"
+#include "fs/fskind.h"
 #include "kernel/kernelkind.h"
 #include "listff8text.h"
 #include "mngrp/mngrpkind.h"
@@ -57,6 +58,8 @@ const QList<TranslatorKindEntry>& translator_kinds()
         kind_entry<ExeKind>(),
         kind_entry<BattleKind>(),
         kind_entry<RemasterDatKind>(),
+        kind_entry<FieldFsKind>(),
+        kind_entry<WorldFsKind>(),
     };
     return kinds;
 }

@@ -28,6 +28,7 @@
 // (write files whole with write_file_atomically).
 #include "ff8text.h"
 #include "gamedata.h"
+#include "progressobserver.h"
 
 #include <QList>
 #include <QString>
@@ -123,6 +124,13 @@ public:
     // All or nothing: every row is checked before any text changes (CsvImportError naming the row,
     // CsvEncodingError for a file that is not UTF-8).
     virtual TranslatorCsvImportReport import_csv(const QString& csv_path);
+    // True when import_csv itself writes the file (the archive kinds): no save follows it.
+    virtual bool import_saves() const { return false; }
+
+    // --- Long runs (the archive kinds run a tool for minutes): the window shows a busy dialog with the
+    // progress reported to this observer and keeps painting; the command line prints it.
+    virtual bool runs_long() const { return false; }
+    void set_progress(ProgressObserver* progress) { m_progress = progress; }
 
     // --- Packing the frequent letter pairs (kernel only so far).
     virtual bool can_compress() const { return false; }
@@ -131,9 +139,11 @@ public:
 
 protected:
     GameData& game_data() const { return *m_game_data; }
+    ProgressObserver* progress() const { return m_progress; }
 
 private:
     GameData* m_game_data;
+    ProgressObserver* m_progress = nullptr;
 };
 
 // One row of the kind table.

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "fsarchive.h"
 #include "fsarchivefile.h"
+#include "fsfolders.h"
 #include "fstexttable.h"
 #include "fstree.h"
 #include "quillaneerrors.h"
@@ -16,27 +17,6 @@
 #include <optional>
 
 namespace {
-
-// Moves everything below `from` into `to`, replacing files of the same name.
-void merge_move(const QString& from, const QString& to)
-{
-    QDir source(from);
-    const QFileInfoList items = source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& item : items) {
-        const QString target = QDir(to).filePath(item.fileName());
-        const QFileInfo target_info(target);
-        if (item.isDir() && target_info.isDir()) {
-            merge_move(item.filePath(), target);
-            continue;
-        }
-        if (target_info.isDir())
-            QDir(target).removeRecursively();
-        else if (target_info.exists())
-            QFile::remove(target);
-        if (!QDir().rename(item.filePath(), target))
-            throw FileAccessError(QStringLiteral("Cannot move '%1' to '%2'").arg(item.filePath(), target));
-    }
-}
 
 // The first folder of `path` (itself or a parent) that does not exist yet, or empty.
 QString first_missing_folder(const QString& path)
@@ -94,7 +74,7 @@ void BuiltinArchiveTool::unpack(const QString& fs_path, const QString& folder_de
             if (!QDir().rename(staging.path(), dest))
                 throw FileAccessError(QStringLiteral("Cannot move the unpacked files to '%1'").arg(dest));
         } else {
-            merge_move(staging.path(), dest);
+            move_folder_contents(staging.path(), dest);
         }
     } catch (...) {
         if (!created.isEmpty())

@@ -1,5 +1,6 @@
 #include "fsfolders.h"
 
+#include "quillaneerrors.h"
 #include "quillanelog.h"
 
 #include <QDir>
@@ -115,4 +116,25 @@ QStringList move_contents_and_delete_parents(const QString& base_folder, const Q
     if (!QDir(base_folder).removeRecursively())
         fail(failures, QStringLiteral("Error deleting folder ") + base_folder + QStringLiteral(": some of its files could not be deleted"));
     return failures;
+}
+
+void move_folder_contents(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        throw FileAccessError(QStringLiteral("Cannot create the folder '%1'").arg(to));
+    const QFileInfoList items = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& item : items) {
+        const QString target = QDir(to).filePath(item.fileName());
+        const QFileInfo target_info(target);
+        if (item.isDir() && target_info.isDir()) {
+            move_folder_contents(item.filePath(), target);
+            continue;
+        }
+        if (target_info.isDir())
+            QDir(target).removeRecursively();
+        else if (target_info.exists())
+            QFile::remove(target);
+        if (!QDir().rename(item.filePath(), target))
+            throw FileAccessError(QStringLiteral("Cannot move '%1' to '%2'").arg(item.filePath(), target));
+    }
 }

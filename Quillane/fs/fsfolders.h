@@ -17,3 +17,8 @@ QStringList delete_non_wmsetxx_obj_files(const QString& folder_path);
 // `target_field_folder` (created when missing) under its own name, then deletes `base_folder` with
 // whatever is left in it.
 QStringList move_contents_and_delete_parents(const QString& base_folder, const QString& target_field_folder);
+
+// Moves everything below `from` into the folder `to`, joining folders that exist on both sides and
+// replacing files of the same path. Unlike the clean-up above it stops at the first failure
+// (FileAccessError naming the file): it is the last step of a job that the caller reports.
+void move_folder_contents(const QString& from, const QString& to);

@@ -11,12 +11,15 @@
 #include "workingfolder.h"
 #include "battle/battlemanager.h"
 #include "monsterfixture.h"
+#include "archivetoolstandin.h"
+#include "fsfixture.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,7 +76,7 @@ private slots:
     void faulty_csv_changes_nothing();
     void failed_open_keeps_the_loaded_file();
     void compress_and_uncompress_refresh_the_editors();
-    void kinds_not_built_yet_say_so();
+    void every_kind_is_available_and_nothing_loaded_is_refused();
     void menu_archive_edits_in_every_tab_are_saved();
     void menu_archive_without_header_or_broken_is_refused();
     void namedic_edit_is_saved();
@@ -85,6 +88,8 @@ private slots:
     void opening_with_edits_asks_first_data();
     void opening_with_edits_asks_first();
     void monster_files_open_edit_save();
+    void archive_kind_runs_the_tool_and_reports_failures();
+    void archive_kind_with_the_builtin_tool();
 
 private:
     QTemporaryDir m_dir;
@@ -228,12 +233,11 @@ void PolletTranslatorTest::compress_and_uncompress_refresh_the_editors()
     QCOMPARE(row(0, 0)->editor()->toPlainText(), QStringLiteral("line"));
 }
 
-void PolletTranslatorTest::kinds_not_built_yet_say_so()
+void PolletTranslatorTest::every_kind_is_available_and_nothing_loaded_is_refused()
 {
-    m_window->m_file_kind->setCurrentIndex(6);
-    QCOMPARE(m_window->boxes.size(), 1);
-    QVERIFY(m_window->boxes[0].text.contains("not available yet"));
-    // Saving with nothing loaded is refused.
+    for (int index = 0; index < m_window->m_file_kind->count(); ++index)
+        m_window->m_file_kind->setCurrentIndex(index);
+    QVERIFY(m_window->boxes.isEmpty());
     m_window->save_file();
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
 }
@@ -563,6 +567,118 @@ void PolletTranslatorTest::monster_files_open_edit_save()
     BattleManager reread(game_data());
     QVERIFY(reread.add_file(third));
     QCOMPARE(reread.get_section_list()[0].texts[2]->get_str(), QStringLiteral("Spores!"));
+}
+
+// What the busy dialog and the controls look like each time the window paints during a long run.
+class BusyWatch {
+public:
+    explicit BusyWatch(ScriptedTranslator& window) : m_window(window)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto* dialog = m_window.findChild<QProgressDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            labels.append(dialog->labelText());
+            for (const QPushButton* button : m_window.findChildren<QPushButton*>())
+                if (button->isEnabled() && button->parentWidget() == &m_window)
+                    enabled_controls.append(button->toolTip());
+        });
+        m_timer.start(0);
+    }
+    QStringList labels;
+    QStringList enabled_controls;
+
+private:
+    ScriptedTranslator& m_window;
+    QTimer m_timer;
+};
+
+void PolletTranslatorTest::archive_kind_runs_the_tool_and_reports_failures()
+{
+    WorkingFolder here(m_dir.path());
+    const QString tool = m_dir.filePath("Quillane/fs/OstrikCli");
+    QVERIFY(testsupport::write_archive_tool_stand_in(tool));
+    const QString fs = put_file(m_dir, "field.fs", "x");
+    put_file(m_dir, "field.fi", "x");
+    put_file(m_dir, "field.fl", "x");
+    m_window->m_file_kind->setCurrentIndex(5);
+    open(fs);
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->file_loaded_type(), FileType::FIELD_FS);
+    QVERIFY(m_window->section_widget_list().isEmpty());
+
+    // A failing import is an error with the tool's last lines, never "Csv uploaded"; while the tool
+    // ran, the busy dialog showed its output and every control was disabled.
+    put_file(m_dir, "Quillane/fs/OstrikCli/exit_code", "3");
+    const QString csv = put_file(m_dir, "texts.csv", "x");
+    m_window->open_answers.append(csv);
+    {
+        BusyWatch watch(*m_window);
+        m_window->load_csv();
+        QVERIFY(!watch.labels.isEmpty());
+        QVERIFY2(watch.labels.last().contains("fatal: the archive is broken"), qPrintable(watch.labels.join(" / ")));
+        QVERIFY2(watch.enabled_controls.isEmpty(), qPrintable(watch.enabled_controls.join(", ")));
+    }
+    QCOMPARE(testsupport::archive_tool_stand_in_arguments(tool), (QStringList{"import-texts", fs, csv}));
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(m_window->boxes.last().text.contains("exit status 3"));
+    QVERIFY(m_window->boxes.last().text.contains("fatal: the archive is broken"));
+    QVERIFY(m_window->m_csv_upload_button->isEnabled());
+    QVERIFY(m_window->m_file_kind->isEnabled());
+    QVERIFY(m_window->findChild<QProgressDialog*>() == nullptr);
+
+    // A failing save is an error too, and the destination is left alone.
+    m_window->folder_answer = m_dir.filePath("dest");
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("dest/field")));
+
+    put_file(m_dir, "Quillane/fs/OstrikCli/exit_code", "0");
+    m_window->open_answers.append(csv);
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Csv uploaded to the fs file ! (Thanks for your patience)"));
+    QVERIFY(!m_window->document().is_modified());
+
+    m_window->save_file();
+    QCOMPARE(m_window->captions.last(), QStringLiteral("Save field fs unpacked"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>dest</b>"));
+    QVERIFY(QFileInfo(m_dir.filePath("dest/field/mapdata/bc/bccent12/bccent12.msd")).isFile());
+}
+
+// No outside program in the working folder: the built-in tool exports the texts, imports the edited
+// CSV into the archive and builds the loader folder.
+void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
+{
+    const QString fs = m_dir.filePath("game/field.fs");
+    QVERIFY(QDir().mkpath(QFileInfo(fs).path()));
+    QVERIFY(testsupport::write_fs_fixture(
+        fs, testsupport::fs_fixture_field_archive({{"bccent12", {game_data().translate_str_to_hex("Hello there")}},
+                                                   {"bggate_1", {game_data().translate_str_to_hex("Gate")}}})));
+    const QByteArray fl_before = testsupport::read_file(m_dir.filePath("game/field.fl"));
+    m_window->m_file_kind->setCurrentIndex(5);
+    open(fs);
+    QVERIFY(m_window->boxes.isEmpty());
+
+    const QString csv = m_dir.filePath("field.csv");
+    m_window->save_answer = csv;
+    QVERIFY(m_window->save_csv());
+    QByteArray texts = testsupport::read_file(csv);
+    QVERIFY2(texts.contains("Hello there"), texts.constData());
+
+    put_file(m_dir, "edited.csv", texts.replace("Hello there", "Bonjour"));
+    m_window->open_answers.append(m_dir.filePath("edited.csv"));
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Csv uploaded to the fs file ! (Thanks for your patience)"));
+    QCOMPARE(testsupport::read_file(m_dir.filePath("game/field.fl")), fl_before);
+
+    m_window->folder_answer = m_dir.filePath("direct");
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>direct</b>"));
+    const QString msd = m_dir.filePath("direct/field/mapdata/bc/bccent12/bccent12.msd");
+    QVERIFY(testsupport::read_file(msd).contains(game_data().translate_str_to_hex("Bonjour")));
+    QVERIFY(testsupport::read_file(m_dir.filePath("direct/field/mapdata/bg/bggate_1/bggate_1.msd"))
+                .contains(game_data().translate_str_to_hex("Gate")));
 }
 
 QTEST_MAIN(PolletTranslatorTest)

@@ -1,6 +1,9 @@
-// kelvorn-cli translate on several monster files at once.
+// kelvorn-cli translate on several monster files at once, and on the field/world archives (with a
+// stand-in archive tool, and with the built-in one).
+#include "archivetoolstandin.h"
 #include "battle/battlemanager.h"
 #include "clirunner.h"
+#include "fsfixture.h"
 #include "gamedata.h"
 #include "monsterfixture.h"
 #include "testsupport.h"
@@ -36,6 +39,21 @@ private:
         for (int t = 0; t < texts; ++t)
             fixture.battle_texts.append(m_game_data.translate_str_to_hex(QStringLiteral("%1 %2").arg(name).arg(t)));
         return fixture.build();
+    }
+
+    // kelvorn-cli started in `folder` (where the archive tool is looked for), with the staged data.
+    CliResult run_in(const QString& folder, const QStringList& args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        const QString stage = QDir::currentPath();
+        process.start(QDir(stage).filePath("kelvorn-cli"),
+                      QStringList{"--quillane_path", QDir(stage).filePath("Quillane"), "--resource_path",
+                                  QDir(stage).filePath("Resources")} +
+                          args);
+        process.waitForFinished(60000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 
 private slots:
@@ -81,6 +99,71 @@ private slots:
         const QByteArray before = testsupport::read_file(first);
         QCOMPARE(run_cli({"translate", "import-csv", first, third, bad}).status, 1);
         QCOMPARE(testsupport::read_file(first), before);
+    }
+
+    // The archive kinds run the tool with the right arguments; a failing tool fails the command.
+    void archive_kinds()
+    {
+        const QString work = m_dir.filePath("a");
+        const QString tool = QDir(work).filePath("Quillane/fs/OstrikCli");
+        QVERIFY(testsupport::write_archive_tool_stand_in(tool));
+        const QString fs = put("a/game/field.fs", "x");
+        put("a/game/field.fi", "x");
+        put("a/game/field.fl", "x");
+        const QString csv = m_dir.filePath("a/texts.csv");
+
+        CliResult result = run_in(work, {"translate", "export-csv", fs, csv});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(testsupport::archive_tool_stand_in_arguments(tool), (QStringList{"export-texts", "--force", fs, csv}));
+
+        put("a/Quillane/fs/OstrikCli/exit_code", "3");
+        result = run_in(work, {"translate", "import-csv", fs, csv});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains("exit status 3"), qPrintable(result.err));
+        QVERIFY(!result.err.contains("Csv uploaded"));
+        QCOMPARE(testsupport::archive_tool_stand_in_arguments(tool), (QStringList{"import-texts", fs, csv}));
+
+        put("a/Quillane/fs/OstrikCli/exit_code", "0");
+        const QString dest = m_dir.filePath("a/dest");
+        result = run_in(work, {"translate", "collect", fs, dest});
+        QCOMPARE(result.status, 0);
+        QVERIFY(QFileInfo(QDir(dest).filePath("field/mapdata/bc/bccent12/bccent12.msd")).isFile());
+
+        // Without its .fl the archive is refused before the tool runs.
+        QFile::remove(m_dir.filePath("a/game/field.fl"));
+        QFile::remove(QDir(tool).filePath("args.txt"));
+        result = run_in(work, {"translate", "export-csv", fs, csv});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.err.contains("field.fl"));
+        QVERIFY(!QFileInfo::exists(QDir(tool).filePath("args.txt")));
+    }
+
+    // Without the outside program the built-in tool does the same work: world texts to a CSV and back,
+    // and the world loader folder.
+    void archive_kinds_builtin()
+    {
+        const QString work = m_dir.filePath("b");
+        const QString fs = m_dir.filePath("b/game/world.fs");
+        QVERIFY(QDir().mkpath(QFileInfo(fs).path()));
+        QVERIFY(testsupport::write_fs_fixture(
+            fs, testsupport::fs_fixture_world_archive({{13, {m_game_data.translate_str_to_hex("Found a draw point")}}})));
+        const QString csv = m_dir.filePath("b/world.csv");
+        CliResult result = run_in(work, {"translate", "export-csv", fs, csv});
+        QCOMPARE(result.status, 0);
+        QByteArray texts = testsupport::read_file(csv);
+        QVERIFY2(texts.contains("Found a draw point"), texts.constData());
+
+        put("b/edited.csv", texts.replace("Found a draw point", "Point de puisage"));
+        result = run_in(work, {"translate", "import-csv", fs, m_dir.filePath("b/edited.csv")});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.contains("Csv uploaded"), qPrintable(result.err));
+
+        const QString dest = m_dir.filePath("b/dest");
+        result = run_in(work, {"translate", "collect", fs, dest});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.contains("wmsetxx.obj file saved to folder dest"), qPrintable(result.err));
+        const QByteArray wmset = testsupport::read_file(QDir(dest).filePath("world/dat/wmsetus.obj"));
+        QVERIFY(wmset.contains(m_game_data.translate_str_to_hex("Point de puisage")));
     }
 };
 

@@ -273,7 +273,9 @@ void PolletTranslator::show_error(const QString& action, const std::exception& e
 {
     const QString message = action + QStringLiteral(": ") + QString::fromUtf8(error.what());
     quillane_log(ERROR_TITLE + QStringLiteral(": ") + message);
-    show_message(QMessageBox::Critical, ERROR_TITLE, message.toHtmlEscaped());
+    // Line breaks matter in a tool's quoted output.
+    show_message(QMessageBox::Critical, ERROR_TITLE,
+                 message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
 }
 
 bool PolletTranslator::refuse_without_file(const QString& action)
@@ -521,7 +523,10 @@ void PolletTranslator::load_csv()
                      QStringLiteral("Wrong <b>encoding</b>, please use <b>UTF8</b> formating only.<br>In excel, you can "
                                     "go to the \"Data tab\", \"Import text file\" and choose UTF8 encoding"));
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Importing the CSV failed, no text was changed"), error);
+        // An outside tool that failed may have written part of the archive: no promise then.
+        show_error(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
+                                                    : QStringLiteral("Importing the CSV failed, no text was changed"),
+                   error);
     }
     refresh_controls();
 }

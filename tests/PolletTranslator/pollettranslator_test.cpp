@@ -623,7 +623,8 @@ void PolletTranslatorTest::archive_kind_runs_the_tool_and_reports_failures()
     QCOMPARE(m_window->boxes.size(), 1);
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
     QVERIFY(m_window->boxes.last().text.contains("exit status 3"));
-    QVERIFY(m_window->boxes.last().text.contains("fatal: the archive is broken"));
+    QVERIFY(m_window->boxes.last().text.contains("line 12<br/>fatal: the archive is broken"));
+    QVERIFY(!m_window->boxes.last().text.contains("no text was changed"));
     QVERIFY(m_window->m_csv_upload_button->isEnabled());
     QVERIFY(m_window->m_file_kind->isEnabled());
     QVERIFY(m_window->findChild<QProgressDialog*>() == nullptr);

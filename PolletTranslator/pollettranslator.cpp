@@ -76,15 +76,17 @@ QPushButton* square_button(QWidget* parent, const QString& icon_path, const QStr
 }
 
 // While a kind runs its archive tool (minutes): a busy dialog with the tool's latest output line, and
-// the window keeps painting. No cancel button: stopping the tool halfway could leave the archive
-// half-written.
+// the window keeps painting. A Cancel button only when stopping midway leaves nothing half-written
+// (not for an outside program, which could be killed in the middle of writing the archive).
 class BusyProgress : public ProgressObserver {
 public:
-    BusyProgress(QWidget* parent, const QString& title) : m_dialog(title, QString(), 0, 0, parent), m_title(title)
+    BusyProgress(QWidget* parent, const QString& title, bool can_stop)
+        : m_dialog(title, QString(), 0, 0, parent), m_title(title)
     {
         m_dialog.setWindowTitle(TITLE);
         m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setCancelButton(nullptr);
+        if (!can_stop)
+            m_dialog.setCancelButton(nullptr);
         m_dialog.setMinimumDuration(0);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
@@ -104,7 +106,7 @@ public:
             m_dialog.setValue(std::clamp(value, 0, m_dialog.maximum()));
         QApplication::processEvents();
     }
-    bool cancelled() const override { return false; }
+    bool cancelled() const override { return m_dialog.wasCanceled(); }
 
 private:
     QProgressDialog m_dialog;
@@ -124,7 +126,7 @@ public:
             button->setEnabled(false);
         window.m_file_kind->setEnabled(false);
         window.m_scroll_area->setEnabled(false);
-        m_progress = std::make_unique<BusyProgress>(&window, title);
+        m_progress = std::make_unique<BusyProgress>(&window, title, window.m_kind->long_run_can_stop());
         window.m_kind->set_progress(m_progress.get());
     }
     ~LongRun()
@@ -271,6 +273,12 @@ void PolletTranslator::show_message(QMessageBox::Icon icon, const QString& title
 
 void PolletTranslator::show_error(const QString& action, const std::exception& error)
 {
+    // Stopped by the user from the busy dialog: not an error.
+    if (const auto* cancelled = dynamic_cast<const CancelledError*>(&error)) {
+        quillane_log(TITLE + QStringLiteral(": ") + cancelled->message());
+        show_message(QMessageBox::Information, TITLE, cancelled->message().toHtmlEscaped());
+        return;
+    }
     const QString message = action + QStringLiteral(": ") + QString::fromUtf8(error.what());
     quillane_log(ERROR_TITLE + QStringLiteral(": ") + message);
     // Line breaks matter in a tool's quoted output.

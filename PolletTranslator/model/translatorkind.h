@@ -130,6 +130,9 @@ public:
     // --- Long runs (the archive kinds run a tool for minutes): the window shows a busy dialog with the
     // progress reported to this observer and keeps painting; the command line prints it.
     virtual bool runs_long() const { return false; }
+    // Whether a long run may be stopped midway (the observer's cancelled()) without leaving anything
+    // half-written; the window offers a Cancel button only then.
+    virtual bool long_run_can_stop() const { return false; }
     void set_progress(ProgressObserver* progress) { m_progress = progress; }
 
     // --- Packing the frequent letter pairs (kernel only so far).

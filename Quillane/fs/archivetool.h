@@ -24,4 +24,7 @@ public:
     virtual void export_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) = 0;
     // Puts the texts of `csv_path` into the archive at `fs_path`.
     virtual void import_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) = 0;
+    // Whether stopping a run through the observer leaves everything as it was. An outside program
+    // killed halfway may have written part of an archive, so callers offer no stop button for it.
+    virtual bool stops_cleanly() const { return false; }
 };

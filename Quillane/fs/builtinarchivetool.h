@@ -21,6 +21,8 @@ public:
     void pack(const QString& fs_path, const QString& folder_dest_path, ProgressObserver* progress = nullptr) override;
     void export_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) override;
     void import_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) override;
+    // Nothing is written before a run's last step.
+    bool stops_cleanly() const override { return true; }
     // How many files of the archive the last import rewrote (0: the archive was left alone).
     int last_changed_files() const { return m_last_changed_files; }
 

@@ -45,7 +45,7 @@ public:
     // The folder made by save_file: "field" or "world".
     virtual QString folder_name() const = 0;
 
-    ArchiveTool& tool() { return *m_tool; }
+    ArchiveTool& tool() const { return *m_tool; }
     // Replaces the tool (tests, or a caller that wants a particular one).
     void set_tool(std::unique_ptr<ArchiveTool> tool) { m_tool = std::move(tool); }
 

@@ -579,6 +579,8 @@ public:
             if (!dialog || !dialog->isVisible())
                 return;
             labels.append(dialog->labelText());
+            if (dialog->findChild<QPushButton*>())
+                enabled_controls.append(QStringLiteral("Cancel"));
             for (const QPushButton* button : m_window.findChildren<QPushButton*>())
                 if (button->isEnabled() && button->parentWidget() == &m_window)
                     enabled_controls.append(button->toolTip());
@@ -661,8 +663,22 @@ void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
     open(fs);
     QVERIFY(m_window->boxes.isEmpty());
 
+    // The built-in tool can be stopped from the busy dialog: nothing is written.
     const QString csv = m_dir.filePath("field.csv");
     m_window->save_answer = csv;
+    {
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [this] {
+            if (auto* dialog = m_window->findChild<QProgressDialog*>())
+                dialog->cancel();
+        });
+        stopper.start(0);
+        QVERIFY(!m_window->save_csv());
+    }
+    QVERIFY(!QFileInfo::exists(csv));
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Cancelled: nothing was written"));
+
     QVERIFY(m_window->save_csv());
     QByteArray texts = testsupport::read_file(csv);
     QVERIFY2(texts.contains("Hello there"), texts.constData());

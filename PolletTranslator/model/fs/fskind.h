@@ -16,6 +16,7 @@ public:
     TranslatorCsvImportReport import_csv(const QString& csv_path) override;
     bool import_saves() const override { return true; }
     bool runs_long() const override { return true; }
+    bool long_run_can_stop() const override { return m_manager->tool().stops_cleanly(); }
 
     FsTextManager& manager() { return *m_manager; }
 

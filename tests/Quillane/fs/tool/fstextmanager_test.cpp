@@ -263,6 +263,24 @@ private slots:
         QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"field"});
     }
 
+    // A destination that cannot be written (here a file where the folder should be) is refused
+    // before the tool runs, and the file stays as it was.
+    void unwritable_destination()
+    {
+        const QString dest = m_dir.filePath("dest-is-a-file");
+        QVERIFY(put(dest, "mine"));
+        FieldFsManager manager(m_game_data, m_tool_folder);
+        manager.load_file(m_fs);
+        try {
+            manager.save_file(dest);
+            QFAIL("saving into a file did not fail");
+        } catch (const FileAccessError& error) {
+            QVERIFY2(error.message().contains(dest), qPrintable(error.message()));
+        }
+        QVERIFY(recorded_arguments().isEmpty());
+        QCOMPARE(read_file(dest), QByteArray("mine"));
+    }
+
     // With the built-in tool, a real (synthetic) field.fs gives the loader folder as well.
     void builtin_tool_field_folder()
     {

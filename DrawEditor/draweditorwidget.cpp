@@ -1,6 +1,6 @@
 #include "draweditorwidget.h"
 
-#include "csvfile.h"
+#include "csvtable.h"
 #include "drawmanager.h"
 #include "drawwidget.h"
 #include "gamedata.h"
@@ -195,7 +195,7 @@ void DrawEditorWidget::import_csv()
             m_document.set_modified();
             show_list();
         }
-    } catch (const EncodingError& error) {
+    } catch (const CsvEncodingError& error) {
         quillane_log(failure_text(error));
         show_encoding_error();
     } catch (const std::exception& error) {

@@ -1,72 +1,74 @@
 #include "csvtable.h"
 
-#include "quillaneerrors.h"
-
-#include <QStringDecoder>
 
 namespace csvtable {
 
-QByteArray write(const QVector<QStringList>& rows, const QString& delimiter, const QString& quote)
+QString quote_field(const QString& field, const QString& delimiter, const QString& quote)
+{
+    if (!field.contains(delimiter) && !field.contains(quote) && !field.contains(QLatin1Char('\n')) &&
+        !field.contains(QLatin1Char('\r')))
+        return field;
+    QString inner = field;
+    inner.replace(quote, quote + quote);
+    return quote + inner + quote;
+}
+
+QString write_text(const QList<QStringList>& rows, const QString& delimiter, const QString& quote,
+                   const QString& line_end)
 {
     QString text;
     for (const QStringList& row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i) {
             if (i > 0)
                 text += delimiter;
-            const QString& field = row[i];
-            if (field.contains(delimiter) || field.contains(quote) || field.contains(QLatin1Char('\n')) ||
-                field.contains(QLatin1Char('\r'))) {
-                QString inner = field;
-                inner.replace(quote, quote + quote);
-                text += quote + inner + quote;
-            } else {
-                text += field;
-            }
+            text += quote_field(row[i], delimiter, quote);
         }
-        text += QLatin1String("\r\n");
+        text += line_end;
     }
-    return text.toUtf8();
+    return text;
 }
 
-QVector<QStringList> read(const QByteArray& bytes, const QString& delimiter, const QString& quote)
+QByteArray write(const QList<QStringList>& rows, const QString& delimiter, const QString& quote)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        // Name the row of the first bad byte: count the line ends before it.
-        const QString lossy = QString::fromUtf8(bytes);
-        const qsizetype row = lossy.left(lossy.indexOf(QChar::ReplacementCharacter)).count(QLatin1Char('\n')) + 1;
-        throw ValueError(QStringLiteral("The CSV is not valid UTF-8 (row %1)").arg(row));
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    return write_text(rows, delimiter, quote).toUtf8();
+}
 
-    const QStringView view(text);
-    QVector<QStringList> rows;
-    QStringList row;
+QVector<Record> parse(QStringView text, const QString& delimiter, const QString& quote, OpenQuote open_quote)
+{
+    QVector<Record> records;
+    Record record;
     QString field;
-    bool row_open = false;
+    bool field_start = true; // nothing of the current field read yet
+    bool quoted = false;     // the current record has a quoted field
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto end_row = [&] {
-        row.append(field);
-        rows.append(row);
-        row.clear();
+    auto at = [&](qsizetype i, const QString& piece) { return text.mid(i, piece.size()) == piece; };
+    auto end_record = [&] {
+        record.fields.append(field);
+        record.number = static_cast<int>(records.size()) + 1;
+        record.blank = record.fields.size() == 1 && field.isEmpty() && !quoted;
+        records.append(record);
+        record = Record();
         field.clear();
-        row_open = false;
+        field_start = true;
+        quoted = false;
     };
+    qsizetype i = 0;
     while (i < n) {
-        if (!row_open)
-            row_open = true;
-        if (field.isEmpty() && view.mid(i, quote.size()) == quote) {
-            // Quoted field: up to the next single quote; doubled quotes stand for one.
-            const int start_row = rows.size() + 1;
+        if (field_start && at(i, quote)) {
+            // Quoted field: up to the next single quote; a doubled quote stands for one.
+            quoted = true;
+            field_start = false;
             i += quote.size();
             for (;;) {
-                if (i >= n)
-                    throw ValueError(QStringLiteral("The CSV has a quoted field that never ends (row %1)").arg(start_row));
-                if (view.mid(i, quote.size()) == quote) {
-                    if (view.mid(i + quote.size(), quote.size()) == quote) {
+                if (i >= n) {
+                    if (open_quote == OpenQuote::Error)
+                        throw ValueError(QStringLiteral("Row %1: a quoted field (%2) is never closed")
+                                             .arg(records.size() + 1)
+                                             .arg(quote));
+                    break;
+                }
+                if (at(i, quote)) {
+                    if (at(i + quote.size(), quote)) {
                         field += quote;
                         i += 2 * quote.size();
                         continue;
@@ -78,23 +80,92 @@ QVector<QStringList> read(const QByteArray& bytes, const QString& delimiter, con
             }
             continue;
         }
-        if (view.mid(i, delimiter.size()) == delimiter) {
-            row.append(field);
+        if (at(i, delimiter)) {
+            record.fields.append(field);
             field.clear();
+            field_start = true;
             i += delimiter.size();
             continue;
         }
         const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
-            end_row();
+            end_record();
             continue;
         }
         field += c;
+        field_start = false;
         ++i;
     }
-    if (row_open)
-        end_row();
+    if (!field_start || !record.fields.isEmpty())
+        end_record();
+    return records;
+}
+
+namespace {
+
+// Position of the first byte that does not belong to a well-formed UTF-8 sequence, or -1.
+qsizetype first_invalid_utf8(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uint8_t b = data[i];
+        int length = 0;
+        uint32_t min = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            length = 2;
+            min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3;
+            min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4;
+            min = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + length > n)
+            return i;
+        uint32_t code = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            if ((data[i + k] & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (data[i + k] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString decode(const QByteArray& bytes, const QString& where)
+{
+    const qsizetype bad = first_invalid_utf8(bytes);
+    if (bad >= 0)
+        throw CsvEncodingError(QStringLiteral("%1 is not UTF-8: byte 0x%2 at position %3 (row %4) cannot be decoded")
+                                   .arg(where)
+                                   .arg(static_cast<uint8_t>(bytes[bad]), 2, 16, QLatin1Char('0'))
+                                   .arg(bad)
+                                   .arg(bytes.first(bad).count('\n') + 1));
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QVector<QStringList> read(const QByteArray& bytes, const QString& delimiter, const QString& quote, const QString& where)
+{
+    QVector<QStringList> rows;
+    for (Record& record : parse(decode(bytes, where), delimiter, quote))
+        rows.append(std::move(record.fields));
     return rows;
 }
 

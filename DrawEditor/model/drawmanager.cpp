@@ -1,7 +1,7 @@
 #include "drawmanager.h"
 
 #include "atomicfile.h"
-#include "csvfile.h"
+#include "csvtable.h"
 #include "gamedata.h"
 #include "quillaneerrors.h"
 
@@ -93,7 +93,7 @@ QString DrawManager::csv_text() const
     for (const Draw& draw : m_draws)
         rows << QStringList{QString::number(draw.get_id()), QString::number(draw.magic_index),
                             QString::number(draw.high_yield ? 1 : 0), QString::number(draw.refill ? 1 : 0)};
-    return csv_write(rows, QLatin1Char('|'), QChar(0x00A7));
+    return csvtable::write_text(rows, QStringLiteral("|"), QStringLiteral("\u00a7"));
 }
 
 void DrawManager::export_csv(const QString& path) const
@@ -103,9 +103,12 @@ void DrawManager::export_csv(const QString& path) const
 
 std::vector<Draw> DrawManager::read_csv(const QString& path) const
 {
-    const QString text = decode_utf8_strictly(read_whole_file(path), path);
+    const QString text = csvtable::decode(read_whole_file(path), QLatin1Char('\'') + path + QLatin1Char('\''));
     const QString delimiter = GameData::find_delimiter_from_csv_file(path);
-    const QList<QStringList> rows = csv_read(text, delimiter[0], QChar(0x00A7));
+    QList<QStringList> rows;
+    for (csvtable::Record& record :
+         csvtable::parse(text, delimiter, QStringLiteral("\u00a7"), csvtable::OpenQuote::KeepField))
+        rows.append(std::move(record.fields));
     std::vector<Draw> draws;
     QSet<int> ids;
     for (qsizetype r = 1; r < rows.size(); ++r) {

@@ -38,7 +38,7 @@ public:
     QString csv_text() const;
     void export_csv(const QString& path) const; // atomic
     // The draw points of a CSV file, every row checked first: four integer cells, id 1-256, magic
-    // index 0-63, flags 0 or 1, no id twice. EncodingError when the file is not UTF-8, ValueError
+    // index 0-63, flags 0 or 1, no id twice. CsvEncodingError when the file is not UTF-8, ValueError
     // naming the row otherwise. The list is not touched.
     std::vector<Draw> read_csv(const QString& path) const;
     void import_csv(const QString& path) { m_draws = read_csv(path); }

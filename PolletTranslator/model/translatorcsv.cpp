@@ -2,103 +2,25 @@
 
 #include "atomicfile.h"
 
-#include <QStringDecoder>
 
 namespace translatorcsv {
 
 QString quote_field(const QString& field, const QString& delimiter, const QString& quote)
 {
-    const bool needs_quote = field.contains(delimiter) || field.contains(quote) || field.contains(QLatin1Char('\n')) ||
-                             field.contains(QLatin1Char('\r'));
-    if (!needs_quote)
-        return field;
-    QString inner = field;
-    inner.replace(quote, quote + quote);
-    return quote + inner + quote;
+    return csvtable::quote_field(field, delimiter, quote);
 }
 
 QByteArray write_rows(const QList<QStringList>& rows, const QString& delimiter, const QString& quote)
 {
-    QString out;
-    for (const QStringList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out += delimiter;
-            out += quote_field(row[i], delimiter, quote);
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return out.toUtf8();
+    return csvtable::write(rows, delimiter, quote);
 }
 
 QList<CsvRecord> read_rows(const QByteArray& bytes, const QString& delimiter, const QString& quote)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw CsvEncodingError(QStringLiteral("The CSV file is not UTF-8 text"));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
     QList<CsvRecord> records;
-    CsvRecord record;
-    QString field;
-    bool in_quote = false;
-    bool row_has_content = false;
-    int row = 1;
-    auto end_field = [&] {
-        record.fields.append(field);
-        field.clear();
-    };
-    auto end_record = [&] {
-        end_field();
-        if (row_has_content || record.fields.size() > 1) {
-            record.row = row;
-            records.append(record);
-        }
-        ++row;
-        record = CsvRecord();
-        row_has_content = false;
-    };
-    const qsizetype n = text.size();
-    const QStringView view(text);
-    auto at = [&](qsizetype c, const QString& piece) { return view.mid(c, piece.size()) == piece; };
-    for (qsizetype c = 0; c < n; ++c) {
-        const QChar ch = text[c];
-        if (in_quote) {
-            if (at(c, quote)) {
-                if (at(c + quote.size(), quote)) {
-                    field += quote;
-                    c += 2 * quote.size() - 1;
-                } else {
-                    in_quote = false;
-                    c += quote.size() - 1;
-                }
-            } else {
-                field += ch;
-            }
-            continue;
-        }
-        if (at(c, quote)) {
-            in_quote = true;
-            row_has_content = true;
-            c += quote.size() - 1;
-        } else if (at(c, delimiter)) {
-            end_field();
-            c += delimiter.size() - 1;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && c + 1 < n && text[c + 1] == QLatin1Char('\n'))
-                ++c;
-            end_record();
-        } else {
-            field += ch;
-            row_has_content = true;
-        }
-    }
-    if (in_quote)
-        throw ValueError(QStringLiteral("Row %1: a quoted field (%2) is never closed").arg(row).arg(quote));
-    if (row_has_content || !field.isEmpty() || !record.fields.isEmpty())
-        end_record();
+    for (csvtable::Record& record : csvtable::parse(csvtable::decode(bytes, QStringLiteral("The CSV file")), delimiter, quote))
+        if (!record.blank)
+            records.append({record.number, std::move(record.fields)});
     return records;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The translation CSV (UTF-8, "|" delimiter on export, "§" quote, rows ended by CR LF) and the small
-// CSV reader and writer under it, shared by every translator kind.
+// The translation CSV (UTF-8, "|" delimiter on export, "§" quote, rows ended by CR LF), shared by every
+// translator kind, over the common CSV reader and writer (csvtable.h).
 //
 // File: a header row "Section data name", "Section Widget id", "Text Sub id", "Text", then one row per
 // text: view name, view index (from 0), text index within the view (from 0), the text with line breaks
 // written as backslash n. Row k of the file (the header being row 1) is the text labelled Line k.
+#include "csvtable.h"
 #include "quillaneerrors.h"
 #include "translatorkind.h"
 
@@ -12,13 +13,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// A CSV that is not valid UTF-8.
-class CsvEncodingError : public ValueError {
-public:
-    using ValueError::ValueError;
-    QString kind() const override { return QStringLiteral("CsvEncodingError"); }
-};
 
 // A CSV row that cannot be applied; the message names the row and the reason.
 class CsvImportError : public ValueError {

@@ -174,7 +174,7 @@ void DrawManagerTest::bad_csv_changes_nothing()
         QFAIL("the import was accepted");
     } catch (const QuillaneError& error) {
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
-        QCOMPARE(error.kind(), QString(reason.startsWith(QLatin1String("Row")) ? "ValueError" : "EncodingError"));
+        QCOMPARE(error.kind(), QString(reason.startsWith(QLatin1String("Row")) ? "ValueError" : "CsvEncodingError"));
     }
     QCOMPARE(draws.patch().lines(), before);
 }

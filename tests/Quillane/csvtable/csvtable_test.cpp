@@ -44,6 +44,28 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("row 3")), qPrintable(error.message()));
         }
     }
+
+    // Blank lines are records of their own (so record numbers are line numbers outside quotes); a
+    // quote in the middle of a field is an ordinary character; an open quote is an error or keeps
+    // the rest of the text, as the caller asks.
+    void records()
+    {
+        const QString text = QStringLiteral("a|b\r\n\r\n\"\"|x\"y\r\n\"two\nlines\"|z\n");
+        const QVector<csvtable::Record> records = csvtable::parse(text, "|", "\"");
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records[1].number, 2);
+        QVERIFY(records[1].blank);
+        QCOMPARE(records[1].fields, QStringList{""});
+        QVERIFY(!records[2].blank);
+        QCOMPARE(records[2].fields, (QStringList{"", "x\"y"}));
+        QCOMPARE(records[3].number, 4);
+        QCOMPARE(records[3].fields, (QStringList{"two\nlines", "z"}));
+
+        const QString open = QStringLiteral("a|\"rest\nof it");
+        QVERIFY_THROWS_EXCEPTION(ValueError, csvtable::parse(open, "|", "\""));
+        QCOMPARE(csvtable::parse(open, "|", "\"", csvtable::OpenQuote::KeepField).value(0).fields,
+                 (QStringList{"a", "rest\nof it"}));
+    }
 };
 
 QTEST_APPLESS_MAIN(CsvTableTest)

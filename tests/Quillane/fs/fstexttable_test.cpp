@@ -172,8 +172,8 @@ private slots:
         QTest::newRow("no header") << QByteArray("a|1|x\r\n") << QStringLiteral("header");
         QTest::newRow("missing field") << QByteArray("File|Index|Text\r\na|1\r\n") << QStringLiteral("Row 2 has 2 field(s)");
         QTest::newRow("index not a number") << QByteArray("File|Index|Text\r\na|one|x\r\n") << QStringLiteral("'one' is not a number");
-        QTest::newRow("quote never ends") << QByteArray("File|Index|Text\r\na|1|\xC2\xA7x\r\n") << QStringLiteral("never ends");
-        QTest::newRow("not UTF-8") << QByteArray("File|Index|Text\r\na|1|\xFF\r\n") << QStringLiteral("not valid UTF-8 (row 2)");
+        QTest::newRow("quote never ends") << QByteArray("File|Index|Text\r\na|1|\xC2\xA7x\r\n") << QStringLiteral("never closed");
+        QTest::newRow("not UTF-8") << QByteArray("File|Index|Text\r\na|1|\xFF\r\n") << QStringLiteral("is not UTF-8: byte 0xff at position 21 (row 2)");
     }
     void refuses_bad_csv()
     {

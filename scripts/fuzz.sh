@@ -4,7 +4,7 @@
 # tests/fuzz-corpus/<harness> and the corpus earlier runs grew. Everything runs at the lowest CPU
 # priority. Findings are kept in build-fuzz/findings/<harness>/; put each reproducer, once fixed,
 # into tests/fuzz-corpus/<harness>/ so the ordinary test suite replays it.
-# Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]   (default: every harness)
+# Usage: [FUZZ_JOBS=N] scripts/fuzz.sh [SECONDS] [HARNESS...]   (default: every harness, one at a time)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-fuzz"
@@ -46,29 +46,51 @@ rm -rf "$build/seeds"
 export KELVORN_FUZZ_HOME="$stage"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-summary=()
-status=0
+jobs="${FUZZ_JOBS:-1}"
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "FUZZ_JOBS must be a positive number" >&2; exit 2 ;;
+esac
 for harness in "${harnesses[@]}"; do
-  program="$stage/fuzz_$harness"
-  [ -x "$program" ] || { echo "no harness named $harness" >&2; exit 2; }
-  corpus="$build/corpus/$harness"
-  findings="$build/findings/$harness"
-  log="$build/logs/$harness.log"
+  [ -x "$stage/fuzz_$harness" ] || { echo "no harness named $harness" >&2; exit 2; }
+done
+
+# Runs one harness; its result line goes to build-fuzz/logs/<harness>.result for the summary.
+run_harness() {
+  local harness="$1"
+  local program="$stage/fuzz_$harness"
+  local corpus="$build/corpus/$harness"
+  local findings="$build/findings/$harness"
+  local log="$build/logs/$harness.log"
   mkdir -p "$corpus" "$findings" "$build/logs" "$build/seeds/$harness"
-  dirs=("$corpus" "$build/seeds/$harness")
+  local dirs=("$corpus" "$build/seeds/$harness")
   [ -d "$here/tests/fuzz-corpus/$harness" ] && dirs+=("$here/tests/fuzz-corpus/$harness")
   echo "== $harness: ${seconds} s"
-  result=ok
+  local result=ok
   (cd "$stage" && nice -n 19 "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/" "${dirs[@]}") >"$log" 2>&1 || result=FINDING
+  local runs
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)"
   if [ "$result" != ok ]; then
-    status=1
-    grep -m1 -E 'ERROR: |fuzz check failed|runtime error|SUMMARY' "$log" || true
+    echo "$harness: $(grep -m1 -E 'ERROR: |fuzz check failed|runtime error|SUMMARY' "$log" || echo "exit status not zero")"
   fi
-  summary+=("$(printf '%-20s %5s s  %10s runs  %s' "$harness" "$seconds" "${runs:-?}" "$result")")
+  printf '%-20s %5s s  %10s runs  %s\n' "$harness" "$seconds" "${runs:-?}" "$result" >"$build/logs/$harness.result"
+}
+
+mkdir -p "$build/logs"
+for harness in "${harnesses[@]}"; do rm -f "$build/logs/$harness.result"; done
+# FUZZ_JOBS harnesses run at a time; each job is limited by wall time, not CPU.
+for harness in "${harnesses[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_harness "$harness" &
 done
+wait
+
+status=0
 echo
 echo "Harness               time        runs     result   (logs in $build/logs, findings in $build/findings)"
-printf '%s\n' "${summary[@]}"
+for harness in "${harnesses[@]}"; do
+  line="$(cat "$build/logs/$harness.result" 2>/dev/null || printf '%-20s %5s s  %10s runs  %s' "$harness" "$seconds" "?" "FINDING")"
+  echo "$line"
+  case "$line" in *FINDING*) status=1 ;; esac
+done
 exit $status

@@ -167,6 +167,13 @@ void KernelManagerTest::bad_file_is_refused_data()
     unterminated.texts[COMMANDS] = {game_data().translate_str_to_hex("abc"), zt("def")};
     QTest::newRow("text without terminator") << build_kernel(game_data(), unterminated).bytes << "no terminator";
 
+    // A code byte after the terminator: read with the text (zeros are dropped), it would take the
+    // terminator written after it as its parameter and read back as another text.
+    KernelLayout open_code;
+    open_code.texts[COMMANDS] = {zt("abc") + QByteArray("\x16"), zt("def")};
+    QTest::newRow("text ending in a code without its parameter") << build_kernel(game_data(), open_code).bytes
+                                                                 << "without its parameter byte";
+
     QByteArray past = file.bytes;
     past[file.starts[COMMANDS] + 2] = '\xF0';
     past[file.starts[COMMANDS] + 3] = '\x7F';

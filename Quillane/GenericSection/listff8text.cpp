@@ -72,6 +72,16 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
     }
 }
 
+qsizetype ListFF8Text::last_text_end(const QByteArray& data, qsizetype start)
+{
+    const qsizetype zero = data.indexOf('\0', start + 1);
+    if (zero < 0)
+        return data.size();
+    if (zero == start + 1 && data[start] == '\0')
+        return start + 1;
+    return zero + 1;
+}
+
 FF8Text& ListFF8Text::add_text(const QByteArray& text_hex)
 {
     int id = 0;

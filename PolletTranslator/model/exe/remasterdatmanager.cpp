@@ -14,18 +14,14 @@ namespace {
 constexpr int OFFSET_SIZE = 2;
 constexpr qint64 NO_TEXT_OFFSET = 0xFFFF;
 
-// Where the bytes that follow the last text begin: after the terminator of the text at the highest
-// offset (found as the section cuts it: the scan for the 0 starts one byte after its first byte).
+// Where the bytes that follow the last text (the text at the highest offset) begin.
 qsizetype tail_start(const QByteArray& data, qsizetype table_end, const QList<qint64>& positions)
 {
     qint64 last = -1;
     for (const qint64 position : positions)
         if (position != 0 && position != NO_TEXT_OFFSET)
             last = qMax(last, position);
-    if (last < 0)
-        return table_end;
-    const qsizetype zero = data.indexOf('\0', last + 1);
-    return zero < 0 ? data.size() : zero + 1;
+    return last < 0 ? table_end : ListFF8Text::last_text_end(data, last);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "bytesio.h"
+#include "listff8text.h"
 #include "quillaneerrors.h"
 
 namespace {
@@ -54,11 +55,8 @@ void SectionString::parse(const QByteArray& data_hex)
             previous = offset;
             last = offset;
         }
-        if (last >= 0) {
-            // The last text ends at its first 0, the scan starting one byte in, as the text cutter does.
-            const qsizetype zero = data_hex.indexOf('\0', last + 1);
-            tail = zero < 0 ? QByteArray() : data_hex.mid(zero + 1);
-        }
+        if (last >= 0)
+            tail = data_hex.mid(ListFF8Text::last_text_end(data_hex, last));
     }
     auto inner = std::make_unique<SectionSizeAndOffsetAndText>(game_data(), data_hex, get_id(), get_own_offset(),
                                                                get_name(), COUNT_SIZE, 2, false);

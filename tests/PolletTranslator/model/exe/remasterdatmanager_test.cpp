@@ -103,6 +103,8 @@ void RemasterDatManagerTest::unedited_file_is_written_back_byte_for_byte_data()
     QTest::newRow("bytes after the last text") << card_names_file(names, 3) + QByteArray("\x01\x02\xFF", 3)
                                                << RemasterCardType::CARD_NAME
                                                << QStringList{"Geezard", "Funguar", "Bite Bug"};
+    QTest::newRow("bytes after an empty last text") << card_names_file({zt("ab"), zt("")}, 2) + QByteArray("\0\x07", 2)
+                                                    << RemasterCardType::CARD_NAME << QStringList{"ab", ""};
     QTest::newRow("second layout") << le16(2) + zt("Quistis") << RemasterCardType::CARD_NAME2
                                    << QStringList{"Quistis"};
     QTest::newRow("second layout, more after its text") << le16(2) + zt("Quistis") + zt("Seifer")

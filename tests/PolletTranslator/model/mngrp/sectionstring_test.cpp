@@ -58,6 +58,9 @@ void SectionStringTest::round_trip_data()
     QTest::newRow("zero padding dropped") << plain + QByteArray(30, '\0') << plain;
     const QByteArray tail = string_section({zt("a")}) + QByteArray("\0\x07\x08", 3);
     QTest::newRow("other bytes after the texts kept") << tail << tail;
+    // An empty last text is its lone 0; the 0 after it already belongs to what follows.
+    const QByteArray after_empty = string_section({zt("a"), zt("")}) + QByteArray("\0\x07\x08", 3);
+    QTest::newRow("other bytes after an empty last text kept") << after_empty << after_empty;
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 

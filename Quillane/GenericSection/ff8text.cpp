@@ -29,6 +29,18 @@ void FF8Text::set_str(const QString& text)
     set_bytes(bytes);
 }
 
+bool FF8Text::terminator_read_as_parameter(bool first_hex_literal) const
+{
+    const QByteArray& bytes = get_data_hex();
+    const qsizetype n = bytes.size();
+    auto byte_back = [&](qsizetype back) { return static_cast<uint8_t>(bytes[n - back]); };
+    // Only a parameter code just before the terminator (or a 3-byte cursor location two bytes before
+    // it) can take it; the decode settles whether it really does.
+    const bool suspect = (n >= 2 && byte_back(2) >= 0x03 && byte_back(2) < 0x20) ||
+                         (n >= 3 && m_cursor_location_size == 3 && byte_back(3) == 0x0B);
+    return suspect && game_data().translate_hex_to_str(bytes, false, first_hex_literal, m_cursor_location_size) != m_text;
+}
+
 void FF8Text::set_has_place(bool has_place)
 {
     m_has_place = has_place || !m_text.isEmpty();

@@ -35,6 +35,11 @@ public:
     bool is_fixed_empty() const { return m_fixed_empty; }
     void set_fixed_empty(bool fixed_empty);
 
+    // Whether the terminator stored after the text would be read as the parameter of its last code (a
+    // code whose parameter byte the bytes read lacked): written back, the text would read as another.
+    // first_hex_literal as the bytes were read with.
+    bool terminator_read_as_parameter(bool first_hex_literal = false) const;
+
     // compressible: 0 none, 1 even ids only, 2 odd ids only, 3 every text.
     void compress_str(int compressible = 3);
     void uncompress_str();

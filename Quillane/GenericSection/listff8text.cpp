@@ -4,21 +4,6 @@
 
 namespace {
 constexpr qint64 NO_TEXT_OFFSET = 0xFFFF;
-
-// Whether the terminator stored after a text would be read as the parameter of its last code (a code
-// whose parameter the text's bytes lacked): the text written back would then read as another one.
-bool terminator_read_as_parameter(const GameData& game_data, const FF8Text& text, bool first_hex_literal)
-{
-    const QByteArray& bytes = text.get_data_hex();
-    const qsizetype n = bytes.size();
-    auto byte_back = [&](qsizetype back) { return static_cast<uint8_t>(bytes[n - back]); };
-    // Only a parameter code just before the terminator (or a 3-byte cursor location two bytes before
-    // it) can take it; the decode below settles whether it really does.
-    const bool suspect = (n >= 2 && byte_back(2) >= 0x03 && byte_back(2) < 0x20) ||
-                         (n >= 3 && text.get_cursor_location_size() == 3 && byte_back(3) == 0x0B);
-    return suspect &&
-           game_data.translate_hex_to_str(bytes, false, first_hex_literal, text.get_cursor_location_size()) != text.get_str();
-}
 } // namespace
 
 ListFF8Text::ListFF8Text(const GameData& game_data, const QByteArray& data_hex, int id, int own_offset,
@@ -61,7 +46,7 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
         if (start >= 0 && start < block_size && clipped_end > start)
             text_hex = data.mid(start, clipped_end - start);
         FF8Text& text = add_text(text_hex);
-        if (terminator_read_as_parameter(game_data(), text, get_name().contains(QStringLiteral("Test seed"))))
+        if (text.terminator_read_as_parameter(get_name().contains(QStringLiteral("Test seed"))))
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 (\"%4\") ends in a code without its parameter "
                                             "byte; the terminator written after it would become that parameter, so "
                                             "the text cannot be written back as it is")

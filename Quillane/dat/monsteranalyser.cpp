@@ -120,6 +120,7 @@ void MonsterAnalyser::reset_records()
     info_stat_data = make_info_stat(FF8Text(*m_game_data, 0, QByteArray(), 0));
     battle_script_data = BattleScript{};
     m_repair_notes.clear();
+    m_name_repair_notes.clear();
 }
 
 void MonsterAnalyser::unload()
@@ -329,8 +330,19 @@ void MonsterAnalyser::analyse_info_stat_section(const GameData& game_data)
         return AIData::decode_flag_byte(static_cast<uint8_t>(byte(d, 0)), ai.byte_flag_names(d.name));
     };
 
-    InfoStat info = make_info_stat(
-        FF8Text(game_data, 0, record.mid(ai.MONSTER_NAME_DATA.offset, ai.MONSTER_NAME_DATA.size), 0));
+    // A name field that ends in a code without its parameter byte (and so without a terminator) loses
+    // that code: written back with a terminator, the terminator would become the parameter.
+    QByteArray name_bytes = record.mid(ai.MONSTER_NAME_DATA.offset, ai.MONSTER_NAME_DATA.size);
+    FF8Text name(game_data, 0, name_bytes, 0);
+    m_name_repair_notes.clear();
+    while (name.terminator_read_as_parameter()) {
+        m_name_repair_notes << QStringLiteral("the monster name ends in the code %1 without its parameter byte, "
+                                              "which is dropped")
+                                   .arg(game_data.translate_hex_to_str(name_bytes.right(1)));
+        name_bytes.chop(1);
+        name = FF8Text(game_data, 0, name_bytes, 0);
+    }
+    InfoStat info = make_info_stat(name);
     info.hp = byte_list(ai.HP_DATA);
     info.str = byte_list(ai.STR_DATA);
     info.vit = byte_list(ai.VIT_DATA);
@@ -523,9 +535,10 @@ CommandAnalyser MonsterAnalyser::make_command(const GameData& game_data, int op_
 
 QString MonsterAnalyser::repaired_form_message() const
 {
-    if (m_repair_notes.isEmpty())
+    const QStringList notes = repair_notes();
+    if (notes.isEmpty())
         return QString();
-    return QStringLiteral("this file will be saved in a repaired form: ") + m_repair_notes.join(QStringLiteral("; "));
+    return QStringLiteral("this file will be saved in a repaired form: ") + notes.join(QStringLiteral("; "));
 }
 
 CommandList& MonsterAnalyser::update_stop_on_list(const GameData& game_data, CommandList& list_to_update)

@@ -103,9 +103,9 @@ public:
     bool is_loaded() const { return m_loaded; }
     // What the analysis had to repair so that a save will write it differently from the file as
     // loaded (an unknown op code byte of 64 or more skipped, a forward jump past the end of its block,
-    // a battle text cut at MAX_MONSTER_SIZE_TXT_IN_BATTLE bytes), one line each; empty for a file
-    // that saves back as it was read.
-    const QStringList& repair_notes() const { return m_repair_notes; }
+    // a battle text cut at MAX_MONSTER_SIZE_TXT_IN_BATTLE bytes, a name ending in a code without its
+    // parameter byte), one line each; empty for a file that saves back as it was read.
+    QStringList repair_notes() const { return m_name_repair_notes + m_repair_notes; }
     // "this file will be saved in a repaired form: " and the notes; empty when there are none.
     QString repaired_form_message() const;
 
@@ -163,5 +163,6 @@ private:
 
     const GameData* m_game_data;
     bool m_loaded = false;
-    QStringList m_repair_notes;
+    QStringList m_repair_notes;      // of the battle script, decoded again on its own
+    QStringList m_name_repair_notes; // of the info record
 };

@@ -150,6 +150,15 @@ private slots:
         MonsterFixture full_text = base;
         full_text.battle_texts = {QByteArray(100, '\x25'), QByteArray(3, '\x26')};
         QTest::newRow("text of exactly 100 bytes") << full_text << QString();
+
+        // The whole 24-byte field, its last byte a code whose parameter (and terminator) is missing.
+        MonsterFixture open_name = base;
+        open_name.record.name = QByteArray(23, '\x25') + '\x07';
+        QTest::newRow("name ending in a code without its parameter")
+            << open_name << QStringLiteral("the monster name ends in the code {x07} without its parameter byte, which is dropped");
+        MonsterFixture closed_name = base;
+        closed_name.record.name = QByteArray(21, '\x25') + QByteArray("\x07\x30", 2);
+        QTest::newRow("name ending in a code with its parameter") << closed_name << QString();
     }
 
     void repairs_are_named()

@@ -690,6 +690,9 @@ void GameData::encode_placeholder(std::u16string_view name, QByteArray& out) con
         append_byte(out, 0x20 + parse_number_after(name, u"Jp"), name);
         return;
     }
+    // A raw 00 is the terminator: the game would end the text there, and reading it back drops it.
+    if (contains(name, u"x") && (name.size() == 5 || name.size() == 3) && parse_hex_pair(name, 1) == 0)
+        throw ValueError(QStringLiteral("{%1}: a text cannot hold the byte 00, which ends it").arg(to_qstring(name)));
     if (contains(name, u"x") && name.size() == 5) {
         append_byte(out, parse_hex_pair(name, 1), name);
         append_byte(out, parse_hex_pair(name, 3), name);

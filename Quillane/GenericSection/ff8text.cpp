@@ -8,7 +8,8 @@ const QStringList FF8Text::COMPRESSED_PAIRS{
 
 FF8Text::FF8Text(const GameData& game_data, int own_offset, const QByteArray& data_hex, int id,
                  int cursor_location_size, bool first_hex_literal)
-    : Section(game_data, QByteArray(), id, own_offset), m_cursor_location_size(cursor_location_size)
+    : Section(game_data, QByteArray(), id, own_offset), m_cursor_location_size(cursor_location_size),
+      m_first_hex_literal(first_hex_literal)
 {
     set_type(SectionType::FF8_TEXT);
     m_has_place = !data_hex.isEmpty();
@@ -20,7 +21,10 @@ void FF8Text::set_str(const QString& text)
     if (m_fixed_empty && !text.isEmpty())
         throw ValueError(QStringLiteral("Text %1 is an entry without text in the file (its offset is FF FF): "
                                         "it cannot hold \"%2\"").arg(get_id()).arg(text));
-    QByteArray bytes = game_data().translate_str_to_hex(text);
+    static const QString raw_zero = QStringLiteral("{x00}");
+    QByteArray bytes = m_first_hex_literal && text.startsWith(raw_zero)
+                           ? QByteArray(1, '\0') + game_data().translate_str_to_hex(text.mid(raw_zero.size()))
+                           : game_data().translate_str_to_hex(text);
     if (!text.isEmpty())
         m_has_place = true;
     if (m_has_place)
@@ -29,7 +33,7 @@ void FF8Text::set_str(const QString& text)
     set_bytes(bytes);
 }
 
-bool FF8Text::terminator_read_as_parameter(bool first_hex_literal) const
+bool FF8Text::terminator_read_as_parameter() const
 {
     const QByteArray& bytes = get_data_hex();
     const qsizetype n = bytes.size();
@@ -38,7 +42,7 @@ bool FF8Text::terminator_read_as_parameter(bool first_hex_literal) const
     // it) can take it; the decode settles whether it really does.
     const bool suspect = (n >= 2 && byte_back(2) >= 0x03 && byte_back(2) < 0x20) ||
                          (n >= 3 && m_cursor_location_size == 3 && byte_back(3) == 0x0B);
-    return suspect && game_data().translate_hex_to_str(bytes, false, first_hex_literal, m_cursor_location_size) != m_text;
+    return suspect && game_data().translate_hex_to_str(bytes, false, m_first_hex_literal, m_cursor_location_size) != m_text;
 }
 
 void FF8Text::set_has_place(bool has_place)

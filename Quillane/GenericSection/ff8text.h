@@ -37,8 +37,7 @@ public:
 
     // Whether the terminator stored after the text would be read as the parameter of its last code (a
     // code whose parameter byte the bytes read lacked): written back, the text would read as another.
-    // first_hex_literal as the bytes were read with.
-    bool terminator_read_as_parameter(bool first_hex_literal = false) const;
+    bool terminator_read_as_parameter() const;
 
     // compressible: 0 none, 1 even ids only, 2 odd ids only, 3 every text.
     void compress_str(int compressible = 3);
@@ -51,6 +50,8 @@ public:
 private:
     QString m_text;
     int m_cursor_location_size = 2;
+    // The first byte is shown raw ({xHH}), a 00 included (the menu archive's seed texts).
+    bool m_first_hex_literal = false;
     bool m_has_place = false;
     bool m_fixed_empty = false;
 };

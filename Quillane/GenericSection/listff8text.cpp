@@ -46,7 +46,7 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
         if (start >= 0 && start < block_size && clipped_end > start)
             text_hex = data.mid(start, clipped_end - start);
         FF8Text& text = add_text(text_hex);
-        if (text.terminator_read_as_parameter(get_name().contains(QStringLiteral("Test seed"))))
+        if (text.terminator_read_as_parameter())
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 (\"%4\") ends in a code without its parameter "
                                             "byte; the terminator written after it would become that parameter, so "
                                             "the text cannot be written back as it is")

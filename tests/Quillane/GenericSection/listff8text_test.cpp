@@ -93,6 +93,13 @@ void ListFF8TextTest::test_seed_keeps_the_first_byte()
     QVERIFY(seeds.get_text_from_id(1).startsWith("{x03}"));
     QCOMPARE(seeds.update_data_hex(), block);
 
+    // A first byte 00 stays too, though a typed 00 is refused elsewhere.
+    const QByteArray zero_first = QByteArray(1, '\0') + zt("ab");
+    ListFF8Text zero_seed(game_data(), zero_first, 0, 0, "Test seed 1");
+    zero_seed.init_text({0});
+    QCOMPARE(zero_seed.get_text_from_id(0), QStringLiteral("{x00}ab"));
+    QCOMPARE(zero_seed.update_data_hex(), zero_first);
+
     ListFF8Text plain(game_data(), block, 0, 0, "Names");
     plain.init_text({0, 5});
     QVERIFY(plain.get_text_from_id(0).startsWith("{Squall}"));

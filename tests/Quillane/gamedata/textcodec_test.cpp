@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("wait with trailing letters") << QStringLiteral("{Wait1a}");
         QTest::newRow("jp in hexadecimal") << QStringLiteral("{Jp0x1}");
         QTest::newRow("bad raw digits") << QStringLiteral("{xzz}");
+        // 00 ends a text: written inside one it would cut it, and reading drops it.
+        QTest::newRow("raw terminator") << QStringLiteral("X{x00}([");
+        QTest::newRow("raw terminator with a parameter") << QStringLiteral("{x0041}");
     }
 
     void encode_failures()

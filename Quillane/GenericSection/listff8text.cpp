@@ -57,12 +57,12 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
     }
 }
 
-qsizetype ListFF8Text::last_text_end(const QByteArray& data, qsizetype start)
+qsizetype ListFF8Text::last_text_end(const QByteArray& data, qsizetype start, bool first_byte_raw)
 {
     const qsizetype zero = data.indexOf('\0', start + 1);
     if (zero < 0)
         return data.size();
-    if (zero == start + 1 && data[start] == '\0')
+    if (!first_byte_raw && zero == start + 1 && data[start] == '\0')
         return start + 1;
     return zero + 1;
 }
@@ -76,7 +76,7 @@ FF8Text& ListFF8Text::add_text(const QByteArray& text_hex)
         id = previous.get_id() + 1;
         own_offset = previous.get_own_offset() + previous.get_size();
     }
-    const bool first_hex_literal = get_name().contains(QStringLiteral("Test seed"));
+    const bool first_hex_literal = first_byte_raw(get_name());
     m_text_list.push_back(
         std::make_unique<FF8Text>(game_data(), own_offset, text_hex, id, m_cursor_location_size, first_hex_literal));
     return *m_text_list.back();

@@ -22,10 +22,13 @@ public:
     // texts held. An empty list of offsets does nothing. A text cut from no bytes (its offset equals
     // the next one's) has no place of its own; an FF FF offset gives a fixed-empty text.
     void init_text(const QList<qint64>& offset_list);
+    // Whether a list of that name shows each text's first byte raw ({xHH}, a 00 included): the menu
+    // archive's seed texts.
+    static bool first_byte_raw(const QString& name) { return name.contains(QStringLiteral("Test seed")); }
     // Where the bytes after a list's last text begin, the text starting at `start` of `data`: after
     // its terminator as init_text cuts it, or right after it when it is a lone 0 (an empty text, which
-    // is written back as that one 0).
-    static qsizetype last_text_end(const QByteArray& data, qsizetype start);
+    // is written back as that one 0) in a list whose first bytes are not raw.
+    static qsizetype last_text_end(const QByteArray& data, qsizetype start, bool first_byte_raw = false);
     // Appends one text made from text_hex, placed after the previous one.
     FF8Text& add_text(const QByteArray& text_hex);
 

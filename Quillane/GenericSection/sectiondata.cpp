@@ -38,15 +38,24 @@ QList<qint64> SectionData::offsets_by_text_list(const FF8TextList& text_list, qi
     values.reserve(static_cast<qsizetype>(m_offset_list.size()));
     qint64 running = shift;
     std::size_t next_text = 0;
+    QList<qsizetype> without_text; // FF FF entries, whose texts take no place
     for (const FF8Data& entry : m_offset_list) {
-        if (entry.get_offset_value().value_or(0) == 0) {
+        const qint64 value = entry.get_offset_value().value_or(0);
+        if (value == 0) {
             values.append(0);
             continue;
         }
+        if (value == 0xFFFF && next_text < text_list.size() && text_list[next_text]->is_fixed_empty())
+            without_text.append(values.size());
         values.append(running);
         if (next_text < text_list.size())
             running += text_list[next_text++]->get_size();
     }
+    // An entry without text takes the offset of the next text; with no text after it, that offset
+    // would point past the texts (at whatever follows them), so it stays FF FF.
+    for (const qsizetype k : without_text)
+        if (values[k] == running)
+            values[k] = 0xFFFF;
     check_fits(values);
     return values;
 }

@@ -55,8 +55,9 @@ void SectionString::parse(const QByteArray& data_hex)
             previous = offset;
             last = offset;
         }
-        if (last >= 0)
-            tail = data_hex.mid(ListFF8Text::last_text_end(data_hex, last));
+        // Without any text, everything after the table is tail.
+        tail = last < 0 ? data_hex.mid(table_end)
+                        : data_hex.mid(ListFF8Text::last_text_end(data_hex, last, ListFF8Text::first_byte_raw(get_name())));
     }
     auto inner = std::make_unique<SectionSizeAndOffsetAndText>(game_data(), data_hex, get_id(), get_own_offset(),
                                                                get_name(), COUNT_SIZE, 2, false);

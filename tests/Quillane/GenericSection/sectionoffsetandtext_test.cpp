@@ -123,6 +123,15 @@ void SectionOffsetAndTextTest::entry_without_text()
     QCOMPARE(texts_of(section), (QStringList{"", "ab", "", "cd"}));
     QCOMPARE(section.get_text_section().get_data_hex(), zt("ab") + zt("cd"));
     QCOMPARE(section.update_data_hex(), table({8, 8, 11, 11}) + zt("ab") + zt("cd"));
+
+    // After the last text there is no offset to take: pointing past the texts, the entry would read
+    // whatever follows them as its text.
+    const QByteArray trailing = table({4, 0xFFFF}) + zt("ab");
+    SectionOffsetAndText last(game_data(), trailing, 0, 0, "Names", 2, 2);
+    QCOMPARE(last.update_data_hex(), trailing);
+    const QByteArray none = table({0xFFFF, 0xFFFF});
+    SectionOffsetAndText empty(game_data(), none, 0, 0, "Names", 2, 2);
+    QCOMPARE(empty.update_data_hex(), none);
 }
 
 void SectionOffsetAndTextTest::overflowing_offset_leaves_the_section_unchanged()

@@ -18,6 +18,7 @@ private slots:
     void all_zero_offsets_hold_no_text();
     void round_trip_data();
     void round_trip();
+    void seed_text_of_a_lone_zero_keeps_its_terminator();
     void bad_bytes_data();
     void bad_bytes();
     void namedic_file_round_trip();
@@ -70,6 +71,16 @@ void SectionStringTest::round_trip()
     QFETCH(QByteArray, expected);
     SectionString section(game_data(), bytes);
     QCOMPARE(section.update_data_hex(), expected);
+}
+
+void SectionStringTest::seed_text_of_a_lone_zero_keeps_its_terminator()
+{
+    // A seed text's first byte is its own, shown raw: a last text read as 00 is {x00} and the 0 after
+    // it is its terminator, not the start of what follows.
+    const QByteArray bytes = le16(1) + le16(4) + QByteArray("\0\0\x07\x08", 4);
+    SectionString seeds(game_data(), bytes, 0, 0, "Test seed 1");
+    QCOMPARE(seeds.get_text_list()[0]->get_str(), QStringLiteral("{x00}"));
+    QCOMPARE(seeds.update_data_hex(), bytes);
 }
 
 void SectionStringTest::bad_bytes_data()

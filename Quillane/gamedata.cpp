@@ -691,8 +691,13 @@ void GameData::encode_placeholder(std::u16string_view name, QByteArray& out) con
         return;
     }
     // A raw 00 is the terminator: the game would end the text there, and reading it back drops it.
-    if (contains(name, u"x") && (name.size() == 5 || name.size() == 3) && parse_hex_pair(name, 1) == 0)
-        throw ValueError(QStringLiteral("{%1}: a text cannot hold the byte 00, which ends it").arg(to_qstring(name)));
+    // Only a control code's parameter may be 00.
+    if (contains(name, u"x") && (name.size() == 5 || name.size() == 3)) {
+        const int first = parse_hex_pair(name, 1);
+        const bool zero_alone = first == 0 || (name.size() == 5 && parse_hex_pair(name, 3) == 0 && (first < 0x03 || first >= 0x20));
+        if (zero_alone)
+            throw ValueError(QStringLiteral("{%1}: a text cannot hold the byte 00, which ends it").arg(to_qstring(name)));
+    }
     if (contains(name, u"x") && name.size() == 5) {
         append_byte(out, parse_hex_pair(name, 1), name);
         append_byte(out, parse_hex_pair(name, 3), name);

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("variable mid-text") << QStringLiteral("0{Var05}1") << hex("21042522");
         QTest::newRow("cursor two bytes") << QStringLiteral("{Cursor_location_id:0x1234}") << hex("0b1234");
         QTest::newRow("raw two-byte code") << QStringLiteral("{x033b}") << hex("033b");
+        QTest::newRow("raw code with parameter 00") << QStringLiteral("{x0300}") << hex("0300");
         QTest::newRow("raw byte") << QStringLiteral("{xe0}") << hex("e0");
         QTest::newRow("packed pair by name") << QStringLiteral("{in}") << hex("e8");
         QTest::newRow("ASCII apostrophe as the font's") << QStringLiteral("0'1") << hex("214322");
@@ -101,6 +102,7 @@ private slots:
         // 00 ends a text: written inside one it would cut it, and reading drops it.
         QTest::newRow("raw terminator") << QStringLiteral("X{x00}([");
         QTest::newRow("raw terminator with a parameter") << QStringLiteral("{x0041}");
+        QTest::newRow("raw terminator after a letter") << QStringLiteral("X{xB000}([");
     }
 
     void encode_failures()

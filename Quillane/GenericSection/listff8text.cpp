@@ -23,8 +23,14 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
     const qint64 block_size = data.size();
     for (qsizetype i = 0; i < offset_list.size(); ++i) {
         const qint64 start = offset_list[i];
-        qint64 end;
-        if (i == offset_list.size() - 1) {
+        // A text ends where the next text with an offset starts (FF FF entries have none).
+        qint64 end = -1;
+        for (qsizetype j = i + 1; j < offset_list.size(); ++j)
+            if (offset_list[j] != NO_TEXT_OFFSET) {
+                end = offset_list[j];
+                break;
+            }
+        if (end < 0) {
             // The last text runs to its terminator; the scan starts after its first byte, so an
             // empty last text takes the bytes up to the next 0.
             end = block_size;
@@ -33,13 +39,6 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
                 if (zero >= 0)
                     end = zero;
             }
-        } else {
-            end = offset_list[i + 1];
-            for (qsizetype j = i + 1; j < offset_list.size(); ++j)
-                if (offset_list[j] != NO_TEXT_OFFSET) {
-                    end = offset_list[j];
-                    break;
-                }
         }
         const qint64 clipped_end = qMin(end, block_size);
         QByteArray text_hex;

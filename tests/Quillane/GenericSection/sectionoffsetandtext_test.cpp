@@ -129,6 +129,10 @@ void SectionOffsetAndTextTest::entry_without_text()
     const QByteArray trailing = table({4, 0xFFFF}) + zt("ab");
     SectionOffsetAndText last(game_data(), trailing, 0, 0, "Names", 2, 2);
     QCOMPARE(last.update_data_hex(), trailing);
+    // A text followed only by entries without text is the last one: it ends at its terminator.
+    const QByteArray before_none = table({4, 0xFFFF}) + zt("ab") + QByteArray("\x41\0", 2);
+    SectionOffsetAndText before(game_data(), before_none, 0, 0, "Names", 2, 2);
+    QCOMPARE(texts_of(before), (QStringList{"ab", ""}));
     const QByteArray none = table({0xFFFF, 0xFFFF});
     SectionOffsetAndText empty(game_data(), none, 0, 0, "Names", 2, 2);
     QCOMPARE(empty.update_data_hex(), none);

@@ -66,6 +66,17 @@ void RemasterDatManager::load_data(const QByteArray& data, RemasterCardType rema
         table_end = OFFSET_SIZE + qsizetype(OFFSET_SIZE) * count;
         section = std::move(layout);
     }
+    // Texts out of order overlap: a rebuild would write some of their bytes twice.
+    qint64 previous = -1;
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        if (positions[k] == 0 || positions[k] == NO_TEXT_OFFSET)
+            continue;
+        if (positions[k] < previous)
+            throw ValueError(QStringLiteral("\"%1\": entry %2 holds offset %3, before the text of an earlier entry (%4); "
+                                            "texts out of order cannot be written back safely")
+                                 .arg(name).arg(k).arg(positions[k]).arg(previous));
+        previous = positions[k];
+    }
     // Whatever follows the last text is not ours to drop: it goes back after the texts on saving.
     QByteArray tail = data.mid(tail_start(data, table_end, positions));
     m_section = std::move(section);

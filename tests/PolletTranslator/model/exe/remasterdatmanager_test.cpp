@@ -156,6 +156,8 @@ void RemasterDatManagerTest::bad_file_is_refused_data()
                                          << "entry 1 holds offset 0x400";
     QTest::newRow("offset into its own table") << names.left(2) + le16(2) + names.mid(4)
                                                << RemasterCardType::CARD_NAME << "entry 0 holds offset 0x2";
+    QTest::newRow("texts out of order") << names.left(2) + names.mid(4, 2) + names.mid(2, 2) + names.mid(6)
+                                        << RemasterCardType::CARD_NAME << "texts out of order";
     QTest::newRow("second layout past the end") << le16(9) + zt("ab") << RemasterCardType::CARD_NAME2
                                                 << "entry 0 holds offset 0x9";
 }

@@ -120,7 +120,8 @@ CommandWidget::EmittingGuard::~EmittingGuard()
 
 void CommandWidget::replace_widget(QWidget* old_widget, QWidget* new_widget)
 {
-    m_layout->replaceWidget(old_widget, new_widget);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete m_layout->replaceWidget(old_widget, new_widget);
     old_widget->hide();
     if (old_widget == m_emitting_widget) {
         // Its signal brought us here: it goes once that signal returned.

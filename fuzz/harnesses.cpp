@@ -619,6 +619,23 @@ int fuzz_shop(const uint8_t* data, size_t size)
 
 // ---- Translation CSV against a fixed set of texts (first byte picks the delimiter).
 
+SampleViews sample_views(GameData& game_data, const QString& prefix)
+{
+    SampleViews sample;
+    for (int v = 0; v < 3; ++v) {
+        TranslatorView view;
+        view.id = v;
+        view.name = QStringLiteral("View %1").arg(v);
+        for (int t = 0; t < 3; ++t) {
+            sample.texts.push_back(std::make_unique<FF8Text>(
+                game_data, 0, game_data.translate_str_to_hex(QStringLiteral("%1 %2 %3").arg(prefix).arg(v).arg(t)), t));
+            view.texts.append(sample.texts.back().get());
+        }
+        sample.views.append(view);
+    }
+    return sample;
+}
+
 int fuzz_translation_csv(const uint8_t* data, size_t size)
 {
     QuietLog quiet;
@@ -645,18 +662,8 @@ int fuzz_translation_csv(const uint8_t* data, size_t size)
     check(reread_rows == rows, QStringLiteral("translation CSV: written rows read back differently"));
 
     // Three views of texts; an import is all or nothing and a second export/import changes nothing.
-    std::vector<std::unique_ptr<FF8Text>> texts;
-    QList<TranslatorView> views;
-    for (int v = 0; v < 3; ++v) {
-        TranslatorView view;
-        view.id = v;
-        view.name = QStringLiteral("View %1").arg(v);
-        for (int t = 0; t < 3; ++t) {
-            texts.push_back(std::make_unique<FF8Text>(gd, 0, gd.translate_str_to_hex(QStringLiteral("Text %1 %2").arg(v).arg(t)), t));
-            view.texts.append(texts.back().get());
-        }
-        views.append(view);
-    }
+    SampleViews sample = sample_views(gd, QStringLiteral("Text"));
+    QList<TranslatorView>& views = sample.views;
     QList<translatorcsv::TextChange> changes;
     if (!accepted([&] { changes = translatorcsv::check_translation_rows(records, views, gd); }))
         return 0;

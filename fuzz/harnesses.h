@@ -10,10 +10,15 @@
 // keeps as a finding and the replay test reports as a crash.
 //
 // Run them where the program runs (the staged build/bin folder): they read the Quillane resources.
+#include "translatorkind.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kelvornfuzz {
 
@@ -36,6 +41,13 @@ QByteArray join_parts(const QList<QByteArray>& parts);
 // the harness's executable, and the one-sheet workbook fuzz_xlsx_reader lays sheet XML into.
 QByteArray exe_texts_input_from(const QByteArray& exe, qsizetype table_bytes);
 QByteArray xlsx_one_sheet_workbook(const QByteArray& sheet_xml);
+
+// Three translator views of three texts each, "<prefix> <view> <text>", with the texts they point at.
+struct SampleViews {
+    std::vector<std::unique_ptr<FF8Text>> texts;
+    QList<TranslatorView> views;
+};
+SampleViews sample_views(GameData& game_data, const QString& prefix);
 
 int fuzz_text_codec(const uint8_t* data, size_t size);
 int fuzz_monster_file(const uint8_t* data, size_t size);

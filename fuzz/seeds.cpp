@@ -107,21 +107,8 @@ QList<Seed> seed_inputs(GameData& gd)
     add("shop", "standard", shopfixture::shop_file());
     add("shop", "unknown_ids", shopfixture::shop_file({{0, 0, 0xFF, 0x00}, {19, 15, 0x00, 0x7F}}, QByteArray("TAIL")));
 
-    {
-        std::vector<std::unique_ptr<FF8Text>> texts;
-        QList<TranslatorView> views;
-        for (int v = 0; v < 3; ++v) {
-            TranslatorView view;
-            view.id = v;
-            view.name = QStringLiteral("View %1").arg(v);
-            for (int t = 0; t < 3; ++t) {
-                texts.push_back(std::make_unique<FF8Text>(gd, 0, enc(QStringLiteral("Edited %1 %2").arg(v).arg(t)), t));
-                view.texts.append(texts.back().get());
-            }
-            views.append(view);
-        }
-        add("translation_csv", "export", QByteArray(1, '\0') + translatorcsv::translation_csv(views));
-    }
+    add("translation_csv", "export",
+        QByteArray(1, '\0') + translatorcsv::translation_csv(sample_views(gd, QStringLiteral("Edited")).views));
 
     add("draw_csv", "rows", QByteArray("Draw ID|Magic ID|High Yield|Refill\r\n1|5|0|1\r\n2|63|1|0\r\n256|0|0|0\r\n"));
     add("draw_csv", "semicolons", QByteArray("Draw ID;Magic ID;High Yield;Refill\n3;§12§;1;1\n"));

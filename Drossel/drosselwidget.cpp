@@ -1,6 +1,7 @@
 #include "drosselwidget.h"
 
 #include "cardmanager.h"
+#include "cardsheet.h"
 #include "cardwidget.h"
 #include "quillaneerrors.h"
 #include "gamedata.h"
@@ -152,6 +153,7 @@ void DrosselWidget::open_file()
             m_manager = std::move(fresh);
             m_document.set_clean(path);
             build_rows();
+            report_unreadable_sheets();
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot open the card table: ") + failure_text(error));
@@ -177,11 +179,31 @@ void DrosselWidget::build_rows()
     }
 }
 
+void DrosselWidget::report_unreadable_sheets()
+{
+    const CardImages& images = m_game_data->card_images;
+    QStringList errors;
+    for (const CardTiles* tiles : {&images.card_type_img, &images.card_info_img, &images.card_info_img_remaster,
+                                   &images.card_info_img_sundrel}) {
+        const CardSheet* sheet = tiles->sheet();
+        if (!sheet || m_reported_sheets.contains(sheet->path()))
+            continue;
+        const QString error = sheet->decode_error();
+        if (error.isEmpty())
+            continue;
+        m_reported_sheets.append(sheet->path());
+        errors.append(error);
+    }
+    if (!errors.isEmpty())
+        show_error(QStringLiteral("The card pictures of this set cannot be shown: ") + errors.join(QLatin1Char('\n')));
+}
+
 void DrosselWidget::change_card_mod()
 {
     try {
         for (CardWidget* row : m_rows)
             row->change_card_mod(m_mod->currentIndex(), m_size->value());
+        report_unreadable_sheets();
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot show the cards: ") + failure_text(error));
     }

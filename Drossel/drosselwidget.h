@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <memory>
@@ -56,6 +57,8 @@ private:
     bool language_usable();
     void set_controls_enabled(bool enabled);
     void build_rows();
+    // Names each picture sheet that failed to decode since the last call, once per sheet.
+    void report_unreadable_sheets();
 
     QString m_icon_path;
     QString m_game_data_path;
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<CardManager> m_manager;
     Document m_document;
     QVector<CardWidget*> m_rows;
+    QStringList m_reported_sheets;
 
     QPushButton* m_open_button = nullptr;
     QPushButton* m_save_button = nullptr;

@@ -71,15 +71,17 @@ ExeLauncher::~ExeLauncher() = default;
 
 ExeLauncher::LaunchStatus ExeLauncher::launch()
 {
-    if (!QFileInfo::exists(m_exe_path)) {
-        quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
-        return LaunchStatus::NotFound;
-    }
+    m_last_message.clear();
+    const auto refuse = [this](const QString& message, LaunchStatus status) {
+        m_last_message = message;
+        quillane_log(message);
+        return status;
+    };
+    if (!QFileInfo::exists(m_exe_path))
+        return refuse(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."), LaunchStatus::NotFound);
     const std::optional<ProgramInvocation> invocation = program_invocation(m_exe_path);
-    if (!invocation) {
-        quillane_log(wine_missing_message(m_exe_path));
-        return LaunchStatus::NeedsWine;
-    }
+    if (!invocation)
+        return refuse(wine_missing_message(m_exe_path), LaunchStatus::NeedsWine);
 
     const QByteArray path = QFile::encodeName(invocation->program);
     std::vector<QByteArray> arguments{path};
@@ -113,13 +115,10 @@ ExeLauncher::LaunchStatus ExeLauncher::launch()
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
-    if (error != 0) {
-        if (error == ENOENT)
-            quillane_log(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."));
-        else
-            quillane_log(QStringLiteral("An error occurred: ") + error_text(error, m_exe_path));
-        return error == ENOENT ? LaunchStatus::NotFound : LaunchStatus::Failed;
-    }
+    if (error == ENOENT)
+        return refuse(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."), LaunchStatus::NotFound);
+    if (error != 0)
+        return refuse(QStringLiteral("An error occurred: ") + error_text(error, m_exe_path), LaunchStatus::Failed);
 
     auto process = std::make_shared<Process>();
     process->pid = pid;

@@ -26,6 +26,8 @@ public:
     void terminate();
 
     const QString& exe_path() const { return m_exe_path; }
+    // What the last launch() that did not start logged ("The file '…' was not found." …); empty otherwise.
+    const QString& last_message() const { return m_last_message; }
     // Process id of the most recent start, or 0 before the first successful start.
     qint64 process_id() const;
 
@@ -34,6 +36,7 @@ private:
     static void monitor(std::shared_ptr<Process> process, std::function<void()> callback);
 
     QString m_exe_path;
+    QString m_last_message;
     // Called on the monitor thread once the started process has ended.
     std::function<void()> m_callback;
     std::shared_ptr<Process> m_process;

@@ -51,13 +51,33 @@ bool CardSheet::is_decoded() const
     return !m_image.isNull();
 }
 
+QString CardSheet::decode_error() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
 const QImage& CardSheet::decoded() const
 {
     if (!m_tried) {
         m_tried = true;
-        m_image = QImage(m_path);
-        if (m_image.isNull())
-            quillane_log(QStringLiteral("Cannot read image '%1'").arg(m_path));
+        QImageReader reader(m_path);
+        {
+            // The limit is process-wide: raise it for this decode only.
+            static std::mutex limit_mutex;
+            const std::lock_guard limit_lock(limit_mutex);
+            const int previous = QImageReader::allocationLimit();
+            if (previous != 0 && previous < ALLOCATION_LIMIT_MB)
+                QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB);
+            m_image = reader.read();
+            QImageReader::setAllocationLimit(previous);
+        }
+        if (m_image.isNull()) {
+            m_error = QStringLiteral("Cannot read image '%1'").arg(m_path);
+            quillane_log(m_error);
+            if (!reader.errorString().isEmpty())
+                m_error += QStringLiteral(": ") + reader.errorString();
+        }
     }
     return m_image;
 }

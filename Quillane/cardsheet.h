@@ -13,6 +13,10 @@
 
 class CardSheet {
 public:
+    // Qt refuses to decode images over 128 MB by default; a user's remastered sheet can be far
+    // larger (11 x 10 tiles of 1024 pixels in RGBA is 440 MB), so sheets are decoded with this limit.
+    static constexpr int ALLOCATION_LIMIT_MB = 1024;
+
     // The process's sheet for the file at `path`, shared while any store holds it. Only the file's
     // header is read here: FileNotFoundError when the file is missing, ValueError when it is no
     // image Qt can read. A file replaced on disk (other size or time) gives a new sheet.
@@ -24,6 +28,9 @@ public:
 
     const QString& path() const { return m_path; }
     bool is_decoded() const;
+    // Why the sheet gave no pictures ("Cannot read image '…': …"); empty before the first picture
+    // and when the sheet decoded.
+    QString decode_error() const;
     // The rectangle of `size` at column `x`, row `y` (as QImage::copy would cut it). Decodes the
     // sheet on first use; a sheet that fails to decode is logged once and gives null images.
     QImage tile(int x, int y, QSize size) const;
@@ -35,6 +42,7 @@ private:
     mutable std::mutex m_mutex;
     mutable bool m_tried = false;
     mutable QImage m_image;
+    mutable QString m_error;
 };
 
 // The tiles of one sheet for the entries of one card.json array, in array order.

@@ -264,6 +264,9 @@ QString ToolDownloader::choose_release(const QJsonArray& releases, bool canary)
         const std::optional<VersionNumber> version = VersionNumber::parse(tag);
         if (!version)
             continue;
+        // Stable promises the last official release: nothing marked or numbered as a pre-release.
+        if (!canary && (release.value(QStringLiteral("prerelease")).toBool() || version->is_prerelease()))
+            continue;
         if (!best || *best < *version) {
             best = version;
             best_assets = release.value(QStringLiteral("assets_url")).toString();
@@ -373,7 +376,9 @@ QJsonArray ToolDownloader::assets_of(const QString& link, bool canary, const QSt
     const QJsonArray releases = fetch_json_array(release_list_address(link));
     const QString assets_url = choose_release(releases, canary);
     if (assets_url.isEmpty())
-        throw LookupError(QStringLiteral("No release found for %1").arg(tool_name));
+        throw LookupError(canary ? QStringLiteral("No release found for %1").arg(tool_name)
+                                 : QStringLiteral("No official release found for %1 (Canary also offers pre-releases)")
+                                       .arg(tool_name));
     return fetch_json_array(QUrl(assets_url));
 }
 

@@ -108,6 +108,7 @@ void ToolUpdateWidget::install_click()
                                      + QStringLiteral(".\nAdd it to ToolUpdate/list.json or unselect it."));
         return;
     }
+    m_run_tools = tools;
     m_download_button->setEnabled(false);
     m_progress->show();
     m_progress_current_download->show();
@@ -159,6 +160,11 @@ void ToolUpdateWidget::install_completed(int count)
 {
     m_progress->setValue(count);
     end_run();
+    // The bars vanish at the end of a run: say what it did.
+    QStringList installed = m_run_tools;
+    installed.removeAll(QStringLiteral("Self"));
+    if (!installed.isEmpty())
+        QMessageBox::information(this, TITLE, QStringLiteral("Installed: ") + installed.join(QStringLiteral(", ")));
     if (self_update_request)
         start_self_update_process();
     self_update_request = false;

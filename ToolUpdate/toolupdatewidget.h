@@ -52,6 +52,7 @@ private:
     std::unique_ptr<ToolDownloader> m_downloader;
     QThread* m_thread = nullptr;
     Installer* m_installer = nullptr;
+    QStringList m_run_tools; // the tools of the run in progress, as they were when it started
     bool self_update_request = false;
     int progress_install_index = 0;
 };

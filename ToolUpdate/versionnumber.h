@@ -14,6 +14,8 @@ public:
     int compare(const VersionNumber& other) const;
     bool operator<(const VersionNumber& other) const { return compare(other) < 0; }
     bool operator==(const VersionNumber& other) const { return compare(other) == 0; }
+    // A pre-release (a, b, rc) or development (.dev) version; a post-release is a final one.
+    bool is_prerelease() const { return m_pre_kind >= 0 || m_dev >= 0; }
 
 private:
     QVector<qint64> m_release;

@@ -176,8 +176,19 @@ KelvornWidget::~KelvornWidget() = default;
 void KelvornWidget::launch_tool(int index)
 {
     ExeLauncher& launcher = *m_launchers[static_cast<size_t>(index)];
-    if (launcher.launch() == ExeLauncher::LaunchStatus::NeedsWine)
-        QMessageBox::warning(this, QStringLiteral("Kelvorn - Error"), wine_missing_message(launcher.exe_path()));
+    const ExeLauncher::LaunchStatus status = launcher.launch();
+    if (status == ExeLauncher::LaunchStatus::Started)
+        return;
+    QString text = launcher.last_message();
+    if (status == ExeLauncher::LaunchStatus::NotFound) {
+        const QString name = index == 0 ? QStringLiteral("Kelvorn") : EXTERNAL_TOOLS[index].update_names.first();
+        text += QStringLiteral("\n\n%1 is not installed. To install it, tick the box above its button and click "
+                               "\"Download all tools\" (left of the tool row).")
+                    .arg(name);
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kelvorn - Error"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QStringList KelvornWidget::tools_to_update() const

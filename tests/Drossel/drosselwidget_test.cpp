@@ -61,6 +61,7 @@ private slots:
     void edits_are_unsaved_until_the_patch_is_written();
     void opening_with_edits_asks_first_data();
     void opening_with_edits_asks_first();
+    void unreadable_sheet_is_reported_once();
 
 private:
     static QPushButton* save_button(DrosselWidget& w) { return w.m_save_button; }
@@ -241,6 +242,33 @@ void DrosselWidgetTest::opening_with_edits_asks_first()
     QCOMPARE(w.errors.size(), save_fails ? 1 : 0);
     QCOMPARE(w.manager().cards()[0].top_value, outcome.reopened ? 1 : 7);
     QCOMPARE(w.document().is_modified(), !outcome.reopened);
+}
+
+// A sheet whose header reads but whose pixels don't is found out when its set is shown: the user
+// is told once which file it is, and the rows stay usable.
+void DrosselWidgetTest::unreadable_sheet_is_reported_once()
+{
+    QuillaneFolder folder;
+    prepare_card_folder(folder);
+    QVERIFY(folder.isValid());
+    const QString sheet = folder.file(QStringLiteral("Resources/image/cards_00_sundrel.png"));
+    const QByteArray whole = read_file(sheet);
+    QVERIFY(whole.size() > 200);
+    QVERIFY(write_file(sheet, whole.left(200)));
+
+    ScriptedDrossel w(QStringLiteral("Resources"), folder.path());
+    w.exe_answer = m_exe;
+    w.open_file();
+    QVERIFY(w.errors.isEmpty());
+    art_set(w)->setCurrentIndex(2);
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY2(w.errors[0].contains(QStringLiteral("Cannot read image '%1'").arg(sheet)), qPrintable(w.errors[0]));
+    QVERIFY(w.rows()[0]->picture_label()->pixmap().isNull());
+    art_set(w)->setCurrentIndex(0);
+    art_set(w)->setCurrentIndex(2);
+    card_size(w)->setValue(100);
+    QCOMPARE(w.errors.size(), 1);
+    QCOMPARE(w.rows()[1]->name_label()->text(), QStringLiteral("Fungar (S)"));
 }
 
 QTEST_MAIN(DrosselWidgetTest)

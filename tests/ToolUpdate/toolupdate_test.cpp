@@ -90,8 +90,20 @@ private slots:
         QTest::newRow("canary takes the first pre-release")
             << QJsonArray{release("2.0", false, "final"), release("2.1rc1", true, "rc"), release("2.2a1", true, "a")}
             << true << "rc";
-        QTest::newRow("stable counts pre-releases too")
-            << QJsonArray{release("2.0", false, "final"), release("2.1rc1", true, "rc")} << false << "rc";
+        QTest::newRow("stable skips marked pre-releases")
+            << QJsonArray{release("2.0", false, "final"), release("2.1rc1", true, "rc")} << false << "final";
+        QTest::newRow("stable skips pre-release tags")
+            << QJsonArray{release("1.9", false, "a19"), release("1.10", false, "a110"), release("2.0rc1", false, "rc"),
+                          release("2.1a2", false, "alpha"), release("2.1b1", false, "beta"), release("2.1.dev3", false, "dev")}
+            << false << "a110";
+        QTest::newRow("stable keeps post-releases") << QJsonArray{release("1.10", false, "a110"), release("1.10.post1", false, "post")}
+                                                    << false << "post";
+        QTest::newRow("stable skips a marked release with a final tag")
+            << QJsonArray{release("1.10", false, "a110"), release("2.0", true, "marked")} << false << "a110";
+        QTest::newRow("stable with only pre-releases installs nothing")
+            << QJsonArray{release("2.0rc1", true, "rc"), release("2.0b1", false, "beta")} << false << "";
+        QTest::newRow("canary fallback still counts pre-release tags")
+            << QJsonArray{release("1.10", false, "a110"), release("2.0rc1", false, "rc")} << true << "rc";
         QTest::newRow("first of equal versions") << QJsonArray{release("1.2", false, "first"), release("v1.2.0", false, "second")}
                                                  << false << "first";
         QTest::newRow("tags that are not versions") << QJsonArray{release("nightly.build", false, "x"), release("latest", false, "y")}

@@ -135,15 +135,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(FOLDER_EXTRACT));
     }
 
+    // A finished run says what it installed; the bars are hidden again.
+    void a_finished_run_says_what_it_installed()
+    {
+        Site site;
+        BoxCatcher boxes;
+        ToolUpdateWidget panel([] { return QStringList{"A", "B"}; });
+        panel.download_button()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 20000);
+        QCOMPARE(boxes.titles[0], QStringLiteral("ToolUpdate"));
+        QCOMPARE(boxes.texts[0], QStringLiteral("Installed: A, B"));
+        QVERIFY(QFileInfo::exists(QStringLiteral("ExternalTools/B/b.exe")));
+        QVERIFY(panel.download_button()->isEnabled());
+        QVERIFY(!panel.progress()->isVisibleTo(&panel));
+    }
+
     void self_update_without_patcher()
     {
         Site site;
         BoxCatcher boxes;
         ToolUpdateWidget panel([] { return QStringList{"A", "Self"}; });
         panel.download_button()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 20000);
-        QCOMPARE(boxes.titles[0], QStringLiteral("Update Error"));
-        QCOMPARE(boxes.texts[0], QStringLiteral("Updater tool not found. Please update manually."));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, 20000);
+        QCOMPARE(boxes.texts[0], QStringLiteral("Installed: A"));
+        QCOMPARE(boxes.titles[1], QStringLiteral("Update Error"));
+        QCOMPARE(boxes.texts[1], QStringLiteral("Updater tool not found. Please update manually."));
         QVERIFY(QFileInfo::exists(QStringLiteral("ExternalTools/A/a.exe")));
         QVERIFY(!QFileInfo::exists(FOLDER_SELF_UPDATE));
         QVERIFY(panel.download_button()->isEnabled());

@@ -19,16 +19,19 @@
 #include "toolupdatewidget.h"
 #include "workingfolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <unistd.h>
@@ -360,8 +363,23 @@ private slots:
         QVERIFY(temp.isValid());
         WorkingFolder folder(temp.path());
         OutputCapture capture;
+        QStringList boxes;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        closer.start(10);
         QTest::mouseClick(hub.tool_widget(2)->button(), Qt::LeftButton);
-        QCOMPARE(capture.text(), QStringLiteral("The file 'ExternalTools/Vintor/Vintor.exe' was not found.\n"));
+        QVERIFY(capture.text().startsWith(QStringLiteral("The file 'ExternalTools/Vintor/Vintor.exe' was not found.\n")));
+        // The log alone is no answer: the user is told what is missing and how to get it.
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Kelvorn - Error|The file 'ExternalTools/Vintor/Vintor.exe' was not found.")),
+                 qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].contains(QStringLiteral("Vintor is not installed")) && boxes[0].contains(QStringLiteral("Download all tools")),
+                 qPrintable(boxes[0]));
     }
 
     void log_file_name()

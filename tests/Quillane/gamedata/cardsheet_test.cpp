@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtTest>
 
@@ -173,6 +174,29 @@ private slots:
         QVERIFY(data.card_images.card_info_img_remaster.value(1).isNull());
         QVERIFY(!data.card_images.card_info_img.value(0).isNull());
         QCOMPARE(log.text(), QStringLiteral("Cannot read image '%1'\n").arg(path));
+        QVERIFY2(data.card_images.card_info_img_remaster.sheet()->decode_error().startsWith(
+                     QStringLiteral("Cannot read image '%1'").arg(path)),
+                 qPrintable(data.card_images.card_info_img_remaster.sheet()->decode_error()));
+        QVERIFY(data.card_images.card_info_img.sheet()->decode_error().isEmpty());
+    }
+
+    // Qt's default allocation limit (128 MB) refuses sheets that users' remastered art reaches;
+    // the sheets are decoded with a higher limit, and the process's own limit is left as it was.
+    // A 1 MB limit stands in for the default so the test sheet can stay small.
+    void sheet_past_the_default_allocation_limit_decodes()
+    {
+        QuillaneFolder folder;
+        QVERIFY(folder.isValid());
+        write_rgba_sheet(image_path(folder, QStringLiteral("cards_00_remaster.png")), 256, 3, 2); // 3 MB decoded
+        const int previous = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(1);
+        GameData data(folder.path());
+        data.load_card_data();
+        const QImage tile = data.card_images.card_info_img_remaster.value(0);
+        QCOMPARE(QImageReader::allocationLimit(), 1);
+        QImageReader::setAllocationLimit(previous);
+        QVERIFY(!tile.isNull());
+        QVERIFY(data.card_images.card_info_img_remaster.sheet()->decode_error().isEmpty());
     }
 };
 

@@ -24,6 +24,10 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
     // Stored lengths of the texts that end where the next one starts (the last ends at its
     // terminator, so it says nothing about padding).
     QList<QPair<FF8Text*, qint64>> bounded_spans;
+    FF8Text* last_text = nullptr;
+    qint64 last_start = 0;
+    qint64 last_stored_end = -1; // just after its terminator; -1 when it has none
+    m_last_text_padded = false;
     const qint64 block_size = data.size();
     for (qsizetype i = 0; i < offset_list.size(); ++i) {
         const qint64 start = offset_list[i];
@@ -60,6 +64,11 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
             text.set_fixed_empty(true);
         if (bounded && !text_hex.isEmpty())
             bounded_spans.append({&text, text_hex.size()});
+        if (!bounded && !text_hex.isEmpty()) {
+            last_text = &text;
+            last_start = start;
+            last_stored_end = end < block_size ? end + 1 : -1;
+        }
     }
     if (!first_byte_raw(get_name()) || bounded_spans.isEmpty())
         return;
@@ -68,9 +77,18 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
         if (span != (text->get_size() + align - 1) / align * align)
             return;
     m_text_alignment = align;
+    // The last text ends at its terminator: it is padded only when the zeros after it are there to
+    // read (a section may end right after it, or hold other bytes there).
+    if (last_text && last_stored_end >= 0) {
+        const qint64 padding = (align - (last_stored_end - last_start) % align) % align;
+        m_last_text_padded = last_stored_end + padding <= block_size;
+        for (qint64 k = last_stored_end; m_last_text_padded && k < last_stored_end + padding; ++k)
+            m_last_text_padded = data[k] == '\0';
+    }
     int own_offset = m_text_list.front()->get_own_offset();
     for (const auto& text : m_text_list) {
-        text->set_alignment(align);
+        if (text.get() != last_text || m_last_text_padded)
+            text->set_alignment(align);
         text->set_own_offset(own_offset);
         own_offset += text->get_size();
     }

@@ -30,6 +30,8 @@ public:
     // to edited and added texts too); any other list stores texts back to back.
     static constexpr int SEED_TEXT_ALIGNMENT = 4;
     int get_text_alignment() const { return m_text_alignment; }
+    // Whether the last text, as read, was followed by its padding (which is then part of it).
+    bool last_text_padded() const { return m_last_text_padded; }
     // Where the bytes after a list's last text begin, the text starting at `start` of `data`: after
     // its terminator as init_text cuts it, or right after it when it is a lone 0 (an empty text, which
     // is written back as that one 0) in a list whose first bytes are not raw.
@@ -60,4 +62,5 @@ private:
     Section* m_section_data_linked = nullptr; // not owned
     int m_cursor_location_size = 2;
     int m_text_alignment = 1;
+    bool m_last_text_padded = false;
 };

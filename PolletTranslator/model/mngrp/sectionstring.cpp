@@ -64,14 +64,11 @@ void SectionString::parse(const QByteArray& data_hex)
     auto inner = std::make_unique<SectionSizeAndOffsetAndText>(game_data(), data_hex, get_id(), get_own_offset(),
                                                                get_name(), COUNT_SIZE, 2, false);
     // A padded seed list pads its last text too: the padding read after it is that text's, not tail.
-    const int align = inner->get_text_section().get_text_alignment();
-    if (align > 1 && last_text_start >= 0) {
+    const ListFF8Text& texts = inner->get_text_section();
+    if (texts.last_text_padded() && last_text_start >= 0) {
+        const int align = texts.get_text_alignment();
         const qsizetype stored = data_hex.size() - tail.size() - last_text_start;
-        qsizetype padding = (align - stored % align) % align;
-        qsizetype zeros = 0;
-        while (zeros < padding && zeros < tail.size() && tail[zeros] == '\0')
-            ++zeros;
-        tail.remove(0, zeros);
+        tail.remove(0, qMin<qsizetype>((align - stored % align) % align, tail.size()));
     }
     m_inner = std::move(inner);
     m_tail = tail;

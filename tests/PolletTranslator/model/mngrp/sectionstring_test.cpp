@@ -102,6 +102,13 @@ void SectionStringTest::seed_tests_keep_answers_and_padding()
     QCOMPARE(seeds.update_data_hex(), string_section({seed_question(1, enc("Yes?")), seed_question(0, enc("No, sir!")),
                                                       seed_question(0, enc("Okay"))}));
 
+    // A last text not followed by its padding (the section ends, or other bytes follow) stays as read.
+    const QByteArray unpadded_last = string_section({seed_question(0, enc("Yes?")), QByteArray(1, '\1') + zt("Okay")});
+    for (const QByteArray& bytes : {unpadded_last, unpadded_last + QByteArray("\0\x07", 2)}) {
+        SectionString ends(game_data(), bytes, 0, 0, "Test seed 3");
+        QCOMPARE(ends.update_data_hex(), bytes);
+    }
+
     // Seed texts stored back to back stay so.
     const QByteArray bare = string_section({QByteArray(1, '\1') + zt("abc"), QByteArray(1, '\0') + zt("de")});
     SectionString unpadded(game_data(), bare, 0, 0, "Test seed 2");

@@ -29,6 +29,8 @@ namespace {
 const QString TITLE = QStringLiteral("PolletTranslator");
 const QString ERROR_TITLE = QStringLiteral("PolletTranslator - Error");
 const QString SAVED_TITLE = QStringLiteral("PolletTranslator - Data saved");
+const QString CSV_EXPORTED_TITLE = QStringLiteral("PolletTranslator - CSV exported");
+const QString CSV_IMPORTED_TITLE = QStringLiteral("PolletTranslator - CSV imported");
 const QString SUPPORT_URL = QStringLiteral("https://forums.qhimm.com/");
 
 const QString COMPRESSED_WARNING =
@@ -489,13 +491,17 @@ bool PolletTranslator::save_csv()
                                            QStringLiteral("*.csv"));
         if (!path.isEmpty()) {
             m_scroll_area->setEnabled(false);
+            TranslatorCsvExportReport report;
             {
                 LongRun run(*this, QStringLiteral("Exporting the texts with the archive tool..."));
-                m_kind->export_csv(path);
+                report = m_kind->export_csv(path);
             }
             // The CSV holds every text, so it counts as a save.
             m_document.set_clean(m_document.file_path());
             saved = true;
+            show_message(QMessageBox::Information, CSV_EXPORTED_TITLE,
+                         translator_csv_export_answer(report, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                             .toHtmlEscaped());
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Exporting the CSV failed"), error);
@@ -524,6 +530,10 @@ void PolletTranslator::load_csv()
             refresh_rows();
             if (!report.message.isEmpty())
                 show_message(QMessageBox::Information, SAVED_TITLE, report.message.toHtmlEscaped());
+            else if (!m_kind->import_saves())
+                show_message(report.empty_cells.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                             CSV_IMPORTED_TITLE,
+                             translator_csv_import_answer(report).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
         }
     } catch (const CsvEncodingError&) {
         quillane_log(QStringLiteral("Wrong CSV encoding: the file is not UTF-8, nothing was imported"));
@@ -578,12 +588,14 @@ void PolletTranslator::show_info()
                                 "&nbsp;&nbsp;-<b>Melsk</b> for the reverse engineering"));
 }
 
-void PolletTranslator::on_forbidden_character(const QString& editor_text, const QString&)
+void PolletTranslator::on_forbidden_character(const QString& editor_text, const QString& reason)
 {
     show_message(QMessageBox::Critical, TITLE + QStringLiteral(" - Forbidden char"),
                  QStringLiteral("Unknown character in sentence: <b>") + editor_text.toHtmlEscaped() +
                      QStringLiteral("</b><br>For the moment, the tool doesn't allow to just write a forbidden char like "
                                     "<b>{</b> or <b>}</b>.<br>If you want to write a character like <b>{HP}</b>, copy "
                                     "paste both bracket.<br>If you want to delete bracket, delete both bracket at same "
-                                    "time.<br>Sorry for the inconvenience. The line will be reverted."));
+                                    "time.<br>Sorry for the inconvenience. The line will be reverted.") +
+                     // The codec's own reason names the character or code (a backslash pair, an answer byte).
+                     (reason.isEmpty() ? QString() : QStringLiteral("<br><br>") + reason.toHtmlEscaped()));
 }

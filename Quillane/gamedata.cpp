@@ -618,9 +618,19 @@ QByteArray GameData::translate_str_to_hex(const QString& string) const
     while (c < n) {
         const char16_t ch = text[c];
         if (ch == u'\\') {
-            out.append('\x02');
-            c += 2;
-            continue;
+            // The font has no backslash: the only backslash pair is the line break. Any other would
+            // silently turn into a line break and lose the character after it.
+            if (c + 1 < n && text[c + 1] == u'n') {
+                out.append('\x02');
+                c += 2;
+                continue;
+            }
+            if (c + 1 >= n)
+                throw ValueError(QStringLiteral("The text ends in a backslash: the game's font has no backslash, and "
+                                                "a backslash is only written as \"\\n\" (a line break)"));
+            throw ValueError(QStringLiteral("\"\\%1\" is not a code: the game's font has no backslash, and a backslash "
+                                            "is only written as \"\\n\" (a line break)")
+                                 .arg(QChar(text[c + 1])));
         }
         if (ch == u'\n') {
             if (text.substr(c + 1, new_page.size()) == new_page) {

@@ -3,9 +3,13 @@
 
 #include "gamedata.h"
 
-#include <QRegularExpression>
-
 namespace {
+
+bool isxdigit_ascii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
 
 class TextDecodeCommand : public CliCommand {
 public:
@@ -33,9 +37,14 @@ public:
         digits.remove(QLatin1Char(' '));
         if (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("0X")))
             digits = digits.mid(2);
-        static const QRegularExpression hex_digits(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
-        if (!hex_digits.match(digits).hasMatch())
-            throw CliUsageError(QStringLiteral("HEX must be pairs of hexadecimal digits"));
+        // Checked by hand: a regular expression gives up on long arguments (tens of thousands of digits).
+        for (qsizetype k = 0; k < digits.size(); ++k)
+            if (!isxdigit_ascii(digits[k]))
+                throw CliUsageError(QStringLiteral("HEX must be pairs of hexadecimal digits: '%1' (at digit %2) is not one")
+                                        .arg(digits[k]).arg(k + 1));
+        if (digits.size() % 2 != 0)
+            throw CliUsageError(QStringLiteral("HEX must be pairs of hexadecimal digits: %1 digits is an odd number")
+                                    .arg(digits.size()));
         const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
         cli_out(context.game_data().translate_hex_to_str(bytes, parser.isSet(QStringLiteral("zero-as-newline")),
                                                          parser.isSet(QStringLiteral("first-hex-literal")),

@@ -4,6 +4,7 @@
 
 #include "gamedata.h"
 #include "percentprogress.h"
+#include "translatorcsv.h"
 #include "translatorkind.h"
 
 #include <QFileInfo>
@@ -141,7 +142,7 @@ public:
         if (args.size() < 2)
             throw CliUsageError(QStringLiteral("expected FILE... CSV"));
         const auto kind = open(parser, args.mid(0, args.size() - 1), context);
-        kind->export_csv(args.last());
+        cli_err(translator_csv_export_answer(kind->export_csv(args.last()), args.last()) + QLatin1Char('\n'));
         return 0;
     }
 };
@@ -172,6 +173,9 @@ public:
         const QString folder = save_folder(parser, *kind);
         const TranslatorCsvImportReport imported = kind->import_csv(args.last());
         cli_err(QStringLiteral("%1 text(s) changed\n").arg(imported.texts_changed));
+        if (!imported.empty_cells.isEmpty())
+            cli_err(translatorcsv::describe_empty_cells(imported.empty_cells, int(imported.empty_cells.size())) +
+                    QLatin1Char('\n'));
         if (!imported.message.isEmpty())
             cli_err(imported.message + QLatin1Char('\n'));
         report_saved(kind->save(folder));

@@ -49,9 +49,13 @@ QByteArray translation_csv(const QList<TranslatorView>& views)
     return write_rows(rows, EXPORT_DELIMITER);
 }
 
-void write_translation_csv(const QString& path, const QList<TranslatorView>& views)
+int write_translation_csv(const QString& path, const QList<TranslatorView>& views)
 {
     write_file_atomically(path, translation_csv(views));
+    int written = 0;
+    for (const TranslatorView& view : views)
+        written += static_cast<int>(view.texts.size());
+    return written;
 }
 
 namespace {
@@ -70,8 +74,10 @@ int index_field(const CsvRecord& record, int column, const QString& what)
 } // namespace
 
 QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
-                                         const GameData& game_data)
+                                         const GameData&, QList<EmptyCell>* empty_cells)
 {
+    if (empty_cells)
+        empty_cells->clear();
     QList<TextChange> changes;
     for (const CsvRecord& record : records) {
         if (record.row == 1)
@@ -96,19 +102,23 @@ QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const 
                                      .arg(record.row).arg(text_index).arg(view_index).arg(view.name)
                                      .arg(view.texts.size()));
         QString text = record.fields[3];
-        if (text.isEmpty())
-            continue;
-        text.replace(QLatin1Char('`'), QLatin1Char('\''));
         FF8Text* target = view.texts[text_index];
+        if (text.isEmpty()) {
+            if (empty_cells && !target->get_str().isEmpty())
+                empty_cells->append({record.row, text_index, view.name});
+            continue;
+        }
+        text.replace(QLatin1Char('`'), QLatin1Char('\''));
         if (target->is_fixed_empty())
             throw CsvImportError(QStringLiteral("Row %1: text %2 of section \"%3\" is an entry without text in the "
                                                 "file and cannot hold \"%4\"")
                                      .arg(record.row).arg(text_index).arg(view.name, text));
         try {
-            game_data.translate_str_to_hex(text);
+            // The text's own rules: a SeeD test text's first byte is its answer, 00 included.
+            target->encode(text);
         } catch (const QuillaneError& error) {
-            throw CsvImportError(QStringLiteral("Row %1: \"%2\" cannot be written in the game's font: %3")
-                                     .arg(record.row).arg(text, error.message()));
+            throw CsvImportError(QStringLiteral("Row %1: \"%2\" cannot be stored in text %3 of \"%4\": %5")
+                                     .arg(record.row).arg(text).arg(text_index).arg(view.name, error.message()));
         }
         changes.append({target, text});
     }
@@ -127,9 +137,21 @@ int apply_changes(const QList<TextChange>& changes)
     return changed;
 }
 
-int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data)
+int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data,
+                           QList<EmptyCell>* empty_cells)
 {
-    return apply_changes(check_translation_rows(read_file(path), views, game_data));
+    return apply_changes(check_translation_rows(read_file(path), views, game_data, empty_cells));
+}
+
+QString describe_empty_cells(const QList<EmptyCell>& empty_cells, int shown)
+{
+    QStringList lines;
+    for (qsizetype k = 0; k < empty_cells.size() && k < shown; ++k)
+        lines.append(QStringLiteral("Row %1: the text cell is empty; text %2 of \"%3\" was left as it was")
+                         .arg(empty_cells[k].row).arg(empty_cells[k].text_index).arg(empty_cells[k].view_name));
+    if (empty_cells.size() > shown)
+        lines.append(QStringLiteral("... and %1 more rows with an empty text cell").arg(empty_cells.size() - shown));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace translatorcsv

@@ -46,22 +46,29 @@ QList<CsvRecord> read_file(const QString& path, const QString& quote = QUOTE);
 
 // The translation CSV of the views, as bytes / written atomically to `path`.
 QByteArray translation_csv(const QList<TranslatorView>& views);
-void write_translation_csv(const QString& path, const QList<TranslatorView>& views);
+// Answers how many texts (rows after the header) it wrote.
+int write_translation_csv(const QString& path, const QList<TranslatorView>& views);
 
 // One checked change of a translation CSV import.
 struct TextChange {
     FF8Text* text = nullptr;
     QString new_text;
 };
-// Checks every row against the views (columns, numeric indexes, indexes in range, encodable text)
-// without changing anything: CsvImportError on the first fault. Rows with an empty text are skipped;
+using EmptyCell = TranslatorCsvEmptyCell;
+// Checks every row against the views (columns, numeric indexes, indexes in range, text the target
+// can hold, as its own encoding rules say) without changing anything: CsvImportError on the first
+// fault. Rows with an empty text are skipped (listed in `empty_cells` when their text is not empty);
 // "`" becomes "'". The header row (row 1) is skipped.
 QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
-                                         const GameData& game_data);
+                                         const GameData& game_data, QList<EmptyCell>* empty_cells = nullptr);
 // Applies checked changes (only those that change a text); answers how many texts changed.
 int apply_changes(const QList<TextChange>& changes);
-// Reads, checks, then applies: all or nothing.
-int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data);
+// Reads, checks, then applies: all or nothing. Answers how many texts changed.
+int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data,
+                           QList<EmptyCell>* empty_cells = nullptr);
+// "Row 5: the text cell is empty; text 3 of "Name" was left as it was" for each, a few of them when
+// there are many (`shown` at most, then how many more).
+QString describe_empty_cells(const QList<EmptyCell>& empty_cells, int shown = 10);
 
 // A text as the CSV and the dump write it: line breaks as backslash n.
 QString text_for_export(const QString& text);

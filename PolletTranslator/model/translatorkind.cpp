@@ -24,15 +24,42 @@ TranslatorView translator_view(ListFF8Text& section)
     return view;
 }
 
-void TranslatorKind::export_csv(const QString& csv_path)
+namespace {
+
+QString count_of_texts(int count)
 {
-    translatorcsv::write_translation_csv(csv_path, views());
+    return count == 1 ? QStringLiteral("1 text") : QStringLiteral("%1 texts").arg(count);
+}
+
+} // namespace
+
+QString translator_csv_export_answer(const TranslatorCsvExportReport& report, const QString& csv_path)
+{
+    if (report.texts_written < 0)
+        return QStringLiteral("Texts written to %1").arg(csv_path);
+    return QStringLiteral("%1 written to %2").arg(count_of_texts(report.texts_written), csv_path);
+}
+
+QString translator_csv_import_answer(const TranslatorCsvImportReport& report)
+{
+    QString answer = report.texts_changed == 0 ? QStringLiteral("No text changed")
+                                               : count_of_texts(report.texts_changed) + QStringLiteral(" changed");
+    if (!report.empty_cells.isEmpty())
+        answer += QLatin1Char('\n') + translatorcsv::describe_empty_cells(report.empty_cells);
+    return answer;
+}
+
+TranslatorCsvExportReport TranslatorKind::export_csv(const QString& csv_path)
+{
+    TranslatorCsvExportReport report;
+    report.texts_written = translatorcsv::write_translation_csv(csv_path, views());
+    return report;
 }
 
 TranslatorCsvImportReport TranslatorKind::import_csv(const QString& csv_path)
 {
     TranslatorCsvImportReport report;
-    report.texts_changed = translatorcsv::import_translation_csv(csv_path, views(), game_data());
+    report.texts_changed = translatorcsv::import_translation_csv(csv_path, views(), game_data(), &report.empty_cells);
     return report;
 }
 

@@ -80,12 +80,32 @@ struct TranslatorSaveReport {
     QString name;
 };
 
+// A CSV row whose text cell is empty while its text is not: a CSV cannot empty a text, so the text
+// is left as it is and the user is told.
+struct TranslatorCsvEmptyCell {
+    int row = 0;        // 1-based, the header being row 1
+    int text_index = 0; // "Text Sub id"
+    QString view_name;
+};
+
+struct TranslatorCsvExportReport {
+    int texts_written = -1; // -1: not known (an outside tool wrote the CSV)
+};
+
 struct TranslatorCsvImportReport {
     int texts_changed = 0;
+    // Rows left as they were because their text cell was empty (translator CSV only).
+    QList<TranslatorCsvEmptyCell> empty_cells;
     // Shown in an information box titled "PolletTranslator - Data saved" when not empty (the
     // archive kinds, whose import is done by an outside tool, confirm it this way).
     QString message;
 };
+
+// What a CSV export or import answers (plain text, one line each; the window shows it in a box, the
+// command line prints it): "12 texts written to PATH"; "3 texts changed", then one line per row left
+// as it was because its text cell was empty.
+QString translator_csv_export_answer(const TranslatorCsvExportReport& report, const QString& csv_path);
+QString translator_csv_import_answer(const TranslatorCsvImportReport& report);
 
 class TranslatorKind {
 public:
@@ -120,7 +140,7 @@ public:
 
     // --- CSV exchange. The defaults write and read the translation CSV over views() (translatorcsv.h);
     // the archive kinds override both to run their outside tool instead.
-    virtual void export_csv(const QString& csv_path);
+    virtual TranslatorCsvExportReport export_csv(const QString& csv_path);
     // All or nothing: every row is checked before any text changes (CsvImportError naming the row,
     // CsvEncodingError for a file that is not UTF-8).
     virtual TranslatorCsvImportReport import_csv(const QString& csv_path);

@@ -16,33 +16,94 @@ FF8Text::FF8Text(const GameData& game_data, int own_offset, const QByteArray& da
     set_str(game_data.translate_hex_to_str(data_hex, false, first_hex_literal, cursor_location_size));
 }
 
-void FF8Text::set_str(const QString& text)
+namespace {
+
+// The answer byte a SeeD test text starts with, written {xHH}; -1 when the text does not start so.
+int leading_raw_byte(const QString& text)
+{
+    if (text.size() < 5 || text[0] != QLatin1Char('{') || text[1] != QLatin1Char('x') || text[4] != QLatin1Char('}'))
+        return -1;
+    auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10
+                                                  : u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
+    };
+    const int high = digit(text[2]);
+    const int low = digit(text[3]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+QByteArray FF8Text::encode(const QString& text) const
+{
+    int padding = 0;
+    return encode(text, padding);
+}
+
+QByteArray FF8Text::encode(const QString& text, int& padding) const
 {
     if (m_fixed_empty && !text.isEmpty())
         throw ValueError(QStringLiteral("Text %1 is an entry without text in the file (its offset is FF FF): "
                                         "it cannot hold \"%2\"").arg(get_id()).arg(text));
-    static const QString raw_zero = QStringLiteral("{x00}");
-    QByteArray bytes = m_first_hex_literal && text.startsWith(raw_zero)
-                           ? QByteArray(1, '\0') + game_data().translate_str_to_hex(text.mid(raw_zero.size()))
-                           : game_data().translate_str_to_hex(text);
+    QByteArray bytes;
+    if (m_first_hex_literal && !text.isEmpty()) {
+        // The first byte is the answer, not text: any value, 00 included, and only as {xHH}, which
+        // is how it reads back. A 00 anywhere else would still end the text.
+        const int first = leading_raw_byte(text);
+        if (first < 0)
+            throw ValueError(QStringLiteral("\"%1\": a SeeD test text starts with its answer byte, written {x00}, "
+                                            "{x01} ... (the expected choice, counted from 0: in the game's tests "
+                                            "{x00} is yes and {x01} is no)").arg(text));
+        bytes = QByteArray(1, static_cast<char>(first)) + game_data().translate_str_to_hex(text.mid(5));
+    } else {
+        bytes = game_data().translate_str_to_hex(text);
+    }
+    padding = 0;
+    if (m_has_place || !text.isEmpty()) {
+        bytes.append('\0');
+        if (m_alignment > 1 && bytes.size() % m_alignment != 0)
+            padding = static_cast<int>(m_alignment - bytes.size() % m_alignment);
+        bytes.append(QByteArray(padding, '\0'));
+    }
+    return bytes;
+}
+
+void FF8Text::set_str(const QString& text)
+{
+    int padding = 0;
+    const QByteArray bytes = encode(text, padding);
     if (!text.isEmpty())
         m_has_place = true;
-    if (m_has_place)
-        bytes.append('\0');
     m_text = text;
+    m_padding = padding;
     set_bytes(bytes);
+}
+
+void FF8Text::set_alignment(int alignment)
+{
+    if (alignment < 1)
+        throw ValueError(QStringLiteral("Text alignment %1 is not a positive number").arg(alignment));
+    const int previous = m_alignment;
+    m_alignment = alignment;
+    try {
+        set_str(m_text);
+    } catch (...) {
+        m_alignment = previous;
+        throw;
+    }
 }
 
 bool FF8Text::terminator_read_as_parameter() const
 {
     const QByteArray& bytes = get_data_hex();
-    const qsizetype n = bytes.size();
+    const qsizetype n = bytes.size() - m_padding;
     auto byte_back = [&](qsizetype back) { return static_cast<uint8_t>(bytes[n - back]); };
     // Only a parameter code just before the terminator (or a 3-byte cursor location two bytes before
     // it) can take it; the decode settles whether it really does.
     const bool suspect = (n >= 2 && byte_back(2) >= 0x03 && byte_back(2) < 0x20) ||
                          (n >= 3 && m_cursor_location_size == 3 && byte_back(3) == 0x0B);
-    return suspect && game_data().translate_hex_to_str(bytes, false, m_first_hex_literal, m_cursor_location_size) != m_text;
+    return suspect && game_data().translate_hex_to_str(bytes.left(n), false, m_first_hex_literal, m_cursor_location_size) != m_text;
 }
 
 void FF8Text::set_has_place(bool has_place)

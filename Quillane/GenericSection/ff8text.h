@@ -24,6 +24,8 @@ public:
     // show that text instead); only a text without a place is stored as no bytes at all (size 0).
     // A fixed-empty text refuses any non-empty string with a ValueError.
     void set_str(const QString& text);
+    // The bytes set_str would store for `text`, without storing them; ValueError as set_str.
+    QByteArray encode(const QString& text) const;
 
     // Whether the text owns bytes in the file. Texts read from bytes have one when the bytes were not
     // empty; a non-empty string gives one for good. Texts of entries without text (FF FF, or texts
@@ -44,14 +46,25 @@ public:
     void uncompress_str();
 
     int get_cursor_location_size() const { return m_cursor_location_size; }
+    bool is_first_hex_literal() const { return m_first_hex_literal; }
+
+    // Zeros written after the terminator up to a multiple of `alignment` bytes (1: none), as the
+    // game's SeeD test texts are stored. Re-encodes the text.
+    void set_alignment(int alignment);
+    int get_alignment() const { return m_alignment; }
 
     QString to_string() const override;
 
 private:
+    QByteArray encode(const QString& text, int& padding) const;
+
     QString m_text;
     int m_cursor_location_size = 2;
-    // The first byte is shown raw ({xHH}), a 00 included (the menu archive's seed texts).
+    // The first byte is shown raw ({xHH}), a 00 included (the menu archive's seed texts, whose
+    // first byte is the test's answer): such a text must start with one {xHH}.
     bool m_first_hex_literal = false;
+    int m_alignment = 1;
+    int m_padding = 0; // zeros after the terminator in the stored bytes
     bool m_has_place = false;
     bool m_fixed_empty = false;
 };

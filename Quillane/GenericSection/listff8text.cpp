@@ -19,7 +19,15 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
     if (offset_list.isEmpty())
         return;
     m_text_list.clear();
+    m_text_alignment = 1;
     const QByteArray& data = get_data_hex();
+    // Stored lengths of the texts that end where the next one starts (the last ends at its
+    // terminator, so it says nothing about padding).
+    QList<QPair<FF8Text*, qint64>> bounded_spans;
+    FF8Text* last_text = nullptr;
+    qint64 last_start = 0;
+    qint64 last_stored_end = -1; // just after its terminator; -1 when it has none
+    m_last_text_padded = false;
     const qint64 block_size = data.size();
     for (qsizetype i = 0; i < offset_list.size(); ++i) {
         const qint64 start = offset_list[i];
@@ -30,6 +38,7 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
                 end = offset_list[j];
                 break;
             }
+        const bool bounded = end >= 0;
         if (end < 0) {
             // The last text runs to its terminator; the scan starts after its first byte, so an
             // empty last text takes the bytes up to the next 0.
@@ -53,6 +62,35 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
         // An entry without text stays one: nothing could ever point at a text typed into it.
         if (start == NO_TEXT_OFFSET && text.get_str().isEmpty())
             text.set_fixed_empty(true);
+        if (bounded && !text_hex.isEmpty())
+            bounded_spans.append({&text, text_hex.size()});
+        if (!bounded && !text_hex.isEmpty()) {
+            last_text = &text;
+            last_start = start;
+            last_stored_end = end < block_size ? end + 1 : -1;
+        }
+    }
+    if (!first_byte_raw(get_name()) || bounded_spans.isEmpty())
+        return;
+    constexpr int align = SEED_TEXT_ALIGNMENT;
+    for (const auto& [text, span] : bounded_spans)
+        if (span != (text->get_size() + align - 1) / align * align)
+            return;
+    m_text_alignment = align;
+    // The last text ends at its terminator: it is padded only when the zeros after it are there to
+    // read (a section may end right after it, or hold other bytes there).
+    if (last_text && last_stored_end >= 0) {
+        const qint64 padding = (align - (last_stored_end - last_start) % align) % align;
+        m_last_text_padded = last_stored_end + padding <= block_size;
+        for (qint64 k = last_stored_end; m_last_text_padded && k < last_stored_end + padding; ++k)
+            m_last_text_padded = data[k] == '\0';
+    }
+    int own_offset = m_text_list.front()->get_own_offset();
+    for (const auto& text : m_text_list) {
+        if (text.get() != last_text || m_last_text_padded)
+            text->set_alignment(align);
+        text->set_own_offset(own_offset);
+        own_offset += text->get_size();
     }
 }
 
@@ -78,6 +116,8 @@ FF8Text& ListFF8Text::add_text(const QByteArray& text_hex)
     const bool first_hex_literal = first_byte_raw(get_name());
     m_text_list.push_back(
         std::make_unique<FF8Text>(game_data(), own_offset, text_hex, id, m_cursor_location_size, first_hex_literal));
+    if (m_text_alignment > 1)
+        m_text_list.back()->set_alignment(m_text_alignment);
     return *m_text_list.back();
 }
 

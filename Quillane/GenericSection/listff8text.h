@@ -25,6 +25,13 @@ public:
     // Whether a list of that name shows each text's first byte raw ({xHH}, a 00 included): the menu
     // archive's seed texts.
     static bool first_byte_raw(const QString& name) { return name.contains(QStringLiteral("Test seed")); }
+    // The game stores each SeeD test text (answer byte, text, terminator) zero-padded to a multiple
+    // of this many bytes. A seed list read with every text so padded keeps the padding (and gives it
+    // to edited and added texts too); any other list stores texts back to back.
+    static constexpr int SEED_TEXT_ALIGNMENT = 4;
+    int get_text_alignment() const { return m_text_alignment; }
+    // Whether the last text, as read, was followed by its padding (which is then part of it).
+    bool last_text_padded() const { return m_last_text_padded; }
     // Where the bytes after a list's last text begin, the text starting at `start` of `data`: after
     // its terminator as init_text cuts it, or right after it when it is a lone 0 (an empty text, which
     // is written back as that one 0) in a list whose first bytes are not raw.
@@ -54,4 +61,6 @@ private:
     FF8TextList m_text_list;
     Section* m_section_data_linked = nullptr; // not owned
     int m_cursor_location_size = 2;
+    int m_text_alignment = 1;
+    bool m_last_text_padded = false;
 };

@@ -16,8 +16,6 @@ constexpr int RING_START = 0xFEE;
 constexpr int MIN_MATCH = 3;
 constexpr int MAX_MATCH = 18;
 
-enum class Stop { AT_LIMIT, STREAM_END };
-
 struct Decoded {
     QByteArray bytes;
     bool overflow = false; // the stream held more than `limit` bytes of output
@@ -25,7 +23,8 @@ struct Decoded {
 
 // Output-addressed decoding: ring position p at output index o lies d = (o + 0xFEE - p) & 0xFFF
 // bytes back (0 meaning 4096); bytes before the first output byte are the zero-filled ring.
-Decoded decode(QByteArrayView stream, qsizetype limit, Stop stop)
+// Decoding stops at `limit` bytes of output.
+Decoded decode(QByteArrayView stream, qsizetype limit)
 {
     // Nothing decodes to more than 9 bytes per stream byte, so a huge index size allocates nothing.
     limit = std::min(limit, stream.size() * 9 + MAX_MATCH);
@@ -75,7 +74,7 @@ Decoded decode(QByteArrayView stream, qsizetype limit, Stop stop)
             if (result.overflow)
                 break;
         }
-        if (result.overflow || (stop == Stop::AT_LIMIT && o == limit))
+        if (result.overflow || o == limit)
             break;
     }
     result.bytes.truncate(o);
@@ -86,10 +85,9 @@ Decoded decode(QByteArrayView stream, qsizetype limit, Stop stop)
 
 QByteArray decompress(QByteArrayView stream, qsizetype expected_size, const QString& what)
 {
-    Decoded result = decode(stream, expected_size, Stop::STREAM_END);
-    if (result.overflow)
-        throw ArchiveError(QStringLiteral("%1: the LZSS stream decodes to more than the %2 bytes of its index entry")
-                               .arg(what).arg(expected_size));
+    // The game reads an entry up to its index size: items after it (the unused flag bits of the
+    // last group, or more) are never read, so they do not make the entry unreadable.
+    Decoded result = decode(stream, expected_size);
     if (result.bytes.size() != expected_size)
         throw ArchiveError(QStringLiteral("%1: the LZSS stream decodes to %2 bytes, its index entry says %3")
                                .arg(what).arg(result.bytes.size()).arg(expected_size));
@@ -98,7 +96,7 @@ QByteArray decompress(QByteArrayView stream, qsizetype expected_size, const QStr
 
 QByteArray decompress_prefix(QByteArrayView stream, qsizetype length)
 {
-    return decode(stream, length, Stop::AT_LIMIT).bytes;
+    return decode(stream, length).bytes;
 }
 
 QByteArray compress(QByteArrayView data)

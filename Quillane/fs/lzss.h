@@ -6,8 +6,9 @@
 
 namespace lzss {
 
-// Decodes a whole stream that must give exactly `expected_size` bytes; a stream giving more or
-// fewer throws ArchiveError with `what` (the entry's name) in the message.
+// Decodes a stream up to `expected_size` bytes, as the game reads an entry: what the stream holds
+// beyond that size is ignored. A stream giving fewer bytes throws ArchiveError with `what` (the
+// entry's name) in the message.
 QByteArray decompress(QByteArrayView stream, qsizetype expected_size, const QString& what);
 
 // Decodes only the first `length` bytes (or fewer when the stream ends earlier), for readers

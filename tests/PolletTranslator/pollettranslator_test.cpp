@@ -80,6 +80,7 @@ private slots:
     void menu_archive_edits_in_every_tab_are_saved();
     void menu_archive_without_header_or_broken_is_refused();
     void namedic_edit_is_saved();
+    void menu_archive_seed_test_answers_through_the_csv();
     void executable_texts_are_saved_as_msd_files_data();
     void executable_texts_are_saved_as_msd_files();
     void remastered_card_names_are_saved_in_place();
@@ -169,6 +170,10 @@ void PolletTranslatorTest::save_export_import_round_trip()
     QVERIFY(QFileInfo(m_dir.filePath("csv")).isDir());
     const QByteArray csv = testsupport::read_file(m_window->save_answer);
     QVERIFY(csv.startsWith("Section data name|Section Widget id|Text Sub id|Text\r\nBattle command text|0|0|Feu\r\n"));
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - CSV exported"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("%1 texts written to %2")
+                                              .arg(csv.count('\n') - 1)
+                                              .arg(QDir::toNativeSeparators(m_window->save_answer)));
 
     // Reopened, the saved file holds the edit; the CSV brings the other edit back.
     open(m_path);
@@ -179,6 +184,18 @@ void PolletTranslatorTest::save_export_import_round_trip()
     m_window->load_csv();
     QCOMPARE(row(1, 0)->editor()->toPlainText(), QStringLiteral("Glace's"));
     QCOMPARE(row(1, 0)->translation()->get_str(), QStringLiteral("Glace's"));
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - CSV imported"));
+    QCOMPARE(m_window->boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("1 text changed"));
+
+    // An empty text cell is named in the answer, not skipped in silence.
+    m_window->open_answers.append(put_file(m_dir, "empty.csv", "h|h|h|h\r\nx|1|0|Glace's\r\nx|0|0|\r\n"));
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(m_window->boxes.last().text,
+             QStringLiteral("No text changed<br>Row 3: the text cell is empty; text 0 of &quot;Battle command text&quot; "
+                            "was left as it was"));
+    QCOMPARE(row(0, 0)->translation()->get_str(), QStringLiteral("Feu"));
 }
 
 void PolletTranslatorTest::faulty_csv_changes_nothing()
@@ -316,6 +333,66 @@ void PolletTranslatorTest::menu_archive_without_header_or_broken_is_refused()
     QVERIFY(m_window->boxes.last().text.contains("points past the end of mngrp.bin"));
     QCOMPARE(m_window->file_loaded_type(), FileType::KERNEL);
     QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: kernel_fr.bin"));
+}
+
+void PolletTranslatorTest::menu_archive_seed_test_answers_through_the_csv()
+{
+    // SeeD test strings as the game stores them, answers 0 and 1: export, import the same CSV, save:
+    // both files byte for byte. Then the answer typed in the editor is saved as that one byte.
+    WorkingFolder here(m_dir.path());
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data(), 2048, 4, true);
+    const QString mngrp = put_file(m_dir, "mngrp.bin", archive.mngrp);
+    const QString mngrphd = put_file(m_dir, "mngrphd.bin", archive.mngrphd);
+    m_window->m_file_kind->setCurrentIndex(2);
+    m_window->open_answers = {mngrp, mngrphd};
+    m_window->open_file();
+    m_window->save_answer = m_dir.filePath("mngrp.csv");
+    QVERIFY(m_window->save_csv());
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - CSV exported"));
+    QVERIFY(m_window->boxes.last().text.endsWith(" texts written to " + QDir::toNativeSeparators(m_window->save_answer)));
+    QVERIFY(testsupport::read_file(m_window->save_answer).contains("|1|{x01}S43 question 1?\r\n"));
+    m_window->open_answers.append(m_window->save_answer);
+    m_window->load_csv();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - CSV imported"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("No text changed"));
+    m_window->save_file();
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>mngrp.bin</b>"));
+    QCOMPARE(testsupport::read_file(mngrp), archive.mngrp);
+    QCOMPARE(testsupport::read_file(mngrphd), archive.mngrphd);
+
+    SectionWidget* seed = nullptr;
+    for (SectionWidget* section : m_window->section_widget_list())
+        if (section->row(0)->translation()->get_str() == QStringLiteral("{x00}S43 question 0?"))
+            seed = section;
+    QVERIFY(seed);
+    QPlainTextEdit* editor = seed->row(0)->editor();
+    // The answer "0" selected and "1" typed over it.
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    const qsizetype boxes = m_window->boxes.size();
+    QTest::keyClicks(editor, "1");
+    QCOMPARE(m_window->boxes.size(), boxes);
+    QCOMPARE(seed->row(0)->translation()->get_str(), QStringLiteral("{x01}S43 question 0?"));
+    // A text without its answer byte is refused with the reason.
+    editor->setPlainText("S43 question 0?");
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Forbidden char"));
+    QVERIFY2(m_window->boxes.last().text.contains("starts with its answer byte"), qPrintable(m_window->boxes.last().text));
+    QCOMPARE(seed->row(0)->translation()->get_str(), QStringLiteral("{x01}S43 question 0?"));
+    // A backslash other than a line break is refused, and the box names it.
+    editor->setPlainText("{x01}S43\\t question 0?");
+    QVERIFY2(m_window->boxes.last().text.contains("&quot;\\t&quot; is not a code"), qPrintable(m_window->boxes.last().text));
+    m_window->save_file();
+    const QByteArray saved = testsupport::read_file(mngrp);
+    QCOMPARE(saved.size(), archive.mngrp.size());
+    qsizetype differences = 0;
+    for (qsizetype i = 0; i < saved.size(); ++i)
+        if (saved[i] != archive.mngrp[i]) {
+            ++differences;
+            QCOMPARE(int(saved[i]), 1);
+        }
+    QCOMPARE(differences, 1);
 }
 
 void PolletTranslatorTest::namedic_edit_is_saved()

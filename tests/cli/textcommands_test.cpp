@@ -41,6 +41,38 @@ private slots:
         QCOMPARE(result.out, QStringLiteral("0\n1\n"));
     }
 
+    // No length limit of its own: 100 000 digits (well past where a regular expression gave up).
+    void decodes_long_hex()
+    {
+        const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("21").repeated(50000)});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QStringLiteral("0").repeated(50000) + QLatin1Char('\n'));
+    }
+
+    void bad_hex_is_named_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("odd count") << QStringLiteral("213") << QStringLiteral("3 digits is an odd number");
+        QTest::newRow("not a digit") << QStringLiteral("21g3") << QStringLiteral("'g' (at digit 3)");
+    }
+    void bad_hex_is_named()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QString, message);
+        const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), hex});
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    void backslash_other_than_line_break_is_refused()
+    {
+        const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("a\\tb")});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.err.contains(QStringLiteral("\"\\t\"")), qPrintable(result.err));
+    }
+
     void apostrophe_encodes()
     {
         const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("It's")});

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,48 @@ private slots:
         const QJsonDocument again = dump({m_mngrp, "--mngrphd", m_mngrphd});
         QCOMPARE(again["sections"][0]["texts"][1].toString(), QStringLiteral("Tkmnmes edit"));
         QCOMPARE(again["sections"][61]["texts"][0].toString(), longer);
+    }
+
+    // SeeD test strings as the game stores them (answers 0 and 1, each padded to 4 bytes).
+    void seed_test_answers_round_trip()
+    {
+        const Archive archive = standard_archive(game_data(), 2048, 4, true);
+        QVERIFY(write_file(m_mngrp, archive.mngrp));
+        QVERIFY(write_file(m_mngrphd, archive.mngrphd));
+        const QString csv = m_dir.filePath("mngrp.csv");
+        CliResult result = run_cli({"translate", "export-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ texts written to ") + QRegularExpression::escape(csv) + "\n$")
+                     .match(result.err).hasMatch(),
+                 qPrintable(result.err));
+        const QString exported = QString::fromUtf8(read_file(csv));
+        QVERIFY(exported.contains("|0|{x00}S43 question 0?\r\n") && exported.contains("|1|{x01}S43 question 1?\r\n"));
+
+        result = run_cli({"translate", "import-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.contains("0 text(s) changed"), qPrintable(result.err));
+        QCOMPARE(read_file(m_mngrp), archive.mngrp);
+        QCOMPARE(read_file(m_mngrphd), archive.mngrphd);
+
+        // The answer of question 0 becomes 1; question 1's text cell left empty is reported.
+        QString edited = exported;
+        edited.replace("|{x00}S43 question 0?", "|{x01}S43 question 0?").replace("|{x01}S43 question 1?", "|");
+        QVERIFY(write_file(csv, edited.toUtf8()));
+        result = run_cli({"translate", "import-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.contains("1 text(s) changed"), qPrintable(result.err));
+        QVERIFY2(result.err.contains("the text cell is empty; text 1 of \"Test seed 1\" was left as it was"),
+                 qPrintable(result.err));
+        const QJsonDocument json = dump({m_mngrp, "--mngrphd", m_mngrphd});
+        bool found = false;
+        for (const QJsonValue& section : json["sections"].toArray())
+            if (section["name"].toString() == QLatin1String("Test seed 1")) {
+                QCOMPARE(section["texts"][0].toString(), QStringLiteral("{x01}S43 question 0?"));
+                QCOMPARE(section["texts"][1].toString(), QStringLiteral("{x01}S43 question 1?"));
+                found = true;
+            }
+        QVERIFY(found);
+        QCOMPARE(read_file(m_mngrp).size(), archive.mngrp.size());
     }
 
     void broken_archive_fails_and_writes_nothing()

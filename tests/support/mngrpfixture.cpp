@@ -38,6 +38,12 @@ QByteArray string_section(const QList<std::optional<QByteArray>>& texts)
     return table + block;
 }
 
+QByteArray seed_question(quint8 answer, const QByteArray& text)
+{
+    QByteArray out = QByteArray(1, static_cast<char>(answer)) + text + QByteArray(1, '\0');
+    return out + QByteArray((4 - out.size() % 4) % 4, '\0');
+}
+
 QByteArray tkmnmes_section(const QList<std::optional<QByteArray>>& groups, std::optional<int> stored_count)
 {
     const int count = stored_count.value_or(static_cast<int>(groups.size()) - 1);
@@ -120,7 +126,7 @@ Archive build_archive(const QList<ArchiveSection>& sections)
     return archive;
 }
 
-Archive standard_archive(const GameData& game_data, int raw_size, int texts_per_section)
+Archive standard_archive(const GameData& game_data, int raw_size, int texts_per_section, bool seed_answers)
 {
     const QJsonArray descriptions = game_data.mngrp_data_json.value(QStringLiteral("sections")).toArray();
     QList<ArchiveSection> sections;
@@ -152,8 +158,14 @@ Archive standard_archive(const GameData& game_data, int raw_size, int texts_per_
         switch (type) {
         case SectionType::MNGRP_STRING: {
             QList<std::optional<QByteArray>> texts;
+            const bool seed = seed_answers &&
+                              descriptions[k].toObject().value(QStringLiteral("section_name")).toString().contains(QStringLiteral("Test seed"));
             for (int t = 0; t < texts_per_section; ++t)
-                texts.append(t == 1 ? std::nullopt : std::optional(text(game_data, QStringLiteral("%1 text %2").arg(label).arg(t))));
+                if (seed)
+                    texts.append(seed_question(static_cast<quint8>(t % 2),
+                                               game_data.translate_str_to_hex(QStringLiteral("%1 question %2?").arg(label).arg(t))));
+                else
+                    texts.append(t == 1 ? std::nullopt : std::optional(text(game_data, QStringLiteral("%1 text %2").arg(label).arg(t))));
             section.bytes = string_section(texts);
             break;
         }

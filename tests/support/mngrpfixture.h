@@ -21,6 +21,10 @@ QByteArray text(const GameData& game_data, const QString& string);
 // Count, offsets from byte 0 (nullopt: slot 0 without text), texts back to back. Also namedic.bin.
 QByteArray string_section(const QList<std::optional<QByteArray>>& texts);
 
+// A SeeD test string as the game stores it: the answer byte (0-based choice: 0 yes, 1 no), the text
+// (game bytes without terminator), one terminator, zeros up to a multiple of 4 bytes.
+QByteArray seed_question(quint8 answer, const QByteArray& text);
+
 // Stored value `stored_count`, `nb_slot` slot offsets (groups given in slot order; nullopt: empty
 // slot), then the groups back to back. nb_slot defaults to stored_count + 1.
 QByteArray tkmnmes_section(const QList<std::optional<QByteArray>>& groups, std::optional<int> stored_count = {});
@@ -64,6 +68,9 @@ Archive build_archive(const QList<ArchiveSection>& sections);
 
 // A whole archive following the store's mngrp_bin_data.json (which must be loaded): every section of
 // the kind the file gives it, texts named after their section, raw sections of `raw_size` bytes.
-Archive standard_archive(const GameData& game_data, int raw_size = 2048, int texts_per_section = 4);
+// With `seed_answers`, the "Test seed" string sections hold SeeD test strings (seed_question) whose
+// answers run 0, 1, 0, 1 ...; otherwise plain texts like every string section.
+Archive standard_archive(const GameData& game_data, int raw_size = 2048, int texts_per_section = 4,
+                         bool seed_answers = false);
 
 } // namespace testsupport::mngrp

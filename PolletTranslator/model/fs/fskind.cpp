@@ -1,5 +1,7 @@
 #include "fskind.h"
 
+#include "atomicfile.h"
+#include "fstexttable.h"
 #include "quillaneerrors.h"
 
 #include <QDir>
@@ -30,9 +32,16 @@ TranslatorSaveReport FsKind::save(const QString& folder)
     return {m_save_lead, QDir(folder).dirName()};
 }
 
-void FsKind::export_csv(const QString& csv_path)
+TranslatorCsvExportReport FsKind::export_csv(const QString& csv_path)
 {
     m_manager->save_csv(csv_path, progress());
+    TranslatorCsvExportReport report;
+    try {
+        report.texts_written = static_cast<int>(FsTextTable::from_csv(read_whole_file(csv_path)).size());
+    } catch (const QuillaneError&) {
+        report.texts_written = -1;
+    }
+    return report;
 }
 
 TranslatorCsvImportReport FsKind::import_csv(const QString& csv_path)

@@ -12,7 +12,9 @@ public:
     QList<TranslatorView> views() override { return {}; }
     std::optional<TranslatorSaveFolder> save_folder() const override;
     TranslatorSaveReport save(const QString& folder) override;
-    void export_csv(const QString& csv_path) override;
+    // The texts written are counted from the CSV when it reads as the built-in tool's; otherwise
+    // (an outside tool's own columns) the count is not known.
+    TranslatorCsvExportReport export_csv(const QString& csv_path) override;
     TranslatorCsvImportReport import_csv(const QString& csv_path) override;
     bool import_saves() const override { return true; }
     bool runs_long() const override { return true; }

@@ -27,6 +27,7 @@ void SectionString::parse(const QByteArray& data_hex)
 {
     const qint64 size = data_hex.size();
     QByteArray tail;
+    qint64 last_text_start = -1;
     if (!data_hex.isEmpty()) {
         if (size < COUNT_SIZE)
             throw ValueError(QStringLiteral("%1 is %2 byte(s) long, too short for its count")
@@ -55,12 +56,20 @@ void SectionString::parse(const QByteArray& data_hex)
             previous = offset;
             last = offset;
         }
+        last_text_start = last;
         // Without any text, everything after the table is tail.
         tail = last < 0 ? data_hex.mid(table_end)
                         : data_hex.mid(ListFF8Text::last_text_end(data_hex, last, ListFF8Text::first_byte_raw(get_name())));
     }
     auto inner = std::make_unique<SectionSizeAndOffsetAndText>(game_data(), data_hex, get_id(), get_own_offset(),
                                                                get_name(), COUNT_SIZE, 2, false);
+    // A padded seed list pads its last text too: the padding read after it is that text's, not tail.
+    const ListFF8Text& texts = inner->get_text_section();
+    if (texts.last_text_padded() && last_text_start >= 0) {
+        const int align = texts.get_text_alignment();
+        const qsizetype stored = data_hex.size() - tail.size() - last_text_start;
+        tail.remove(0, qMin<qsizetype>((align - stored % align) % align, tail.size()));
+    }
     m_inner = std::move(inner);
     m_tail = tail;
 }

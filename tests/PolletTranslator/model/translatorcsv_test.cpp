@@ -46,6 +46,7 @@ private slots:
     void import_applies_rows();
     void faulty_csv_applies_nothing_data();
     void faulty_csv_applies_nothing();
+    void answers_say_what_was_done();
 };
 
 void TranslatorCsvTest::fields_round_trip_data()
@@ -157,6 +158,36 @@ void TranslatorCsvTest::faulty_csv_applies_nothing()
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
     QCOMPARE(kernel.text(0, 0), generated_text(COMMANDS, 0));
+}
+
+void TranslatorCsvTest::answers_say_what_was_done()
+{
+    KernelLayout layout;
+    layout.texts[COMMANDS] = {zt("Attack"), zt(""), zt("Magic")};
+    OpenedKernel kernel(layout);
+    int nb_text = 0;
+    for (const TranslatorView& view : kernel.kind.views())
+        nb_text += int(view.texts.size());
+    const QString csv = kernel.dir.filePath("kernel.csv");
+    const TranslatorCsvExportReport exported = kernel.kind.export_csv(csv);
+    QCOMPARE(exported.texts_written, nb_text);
+    QCOMPARE(translator_csv_export_answer(exported, csv), QStringLiteral("%1 texts written to %2").arg(nb_text).arg(csv));
+
+    // An empty cell over a text that is not empty is reported, not applied; over an empty text it
+    // is the text as it is.
+    const TranslatorCsvImportReport imported =
+        kernel.kind.import_csv(kernel.csv(rows("|", {"x|0|0|Fight", "x|0|1|", "x|0|2|", "x|0|2|"})));
+    QCOMPARE(imported.texts_changed, 1);
+    QCOMPARE(imported.empty_cells.size(), 2);
+    QCOMPARE(imported.empty_cells[0].row, 4);
+    QCOMPARE(kernel.text(0, 2), QStringLiteral("Magic"));
+    QCOMPARE(translator_csv_import_answer(imported),
+             QStringLiteral("1 text changed\n"
+                            "Row 4: the text cell is empty; text 2 of \"Battle command text\" was left as it was\n"
+                            "Row 5: the text cell is empty; text 2 of \"Battle command text\" was left as it was"));
+    QCOMPARE(translator_csv_import_answer({}), QStringLiteral("No text changed"));
+    QList<TranslatorCsvEmptyCell> many(12, {7, 1, "v"});
+    QVERIFY(translatorcsv::describe_empty_cells(many).endsWith("\n... and 2 more rows with an empty text cell"));
 }
 
 QTEST_GUILESS_MAIN(TranslatorCsvTest)

@@ -145,12 +145,21 @@ private slots:
         }
     }
 
-    void refuses_a_stream_of_the_wrong_size_by_entry()
+    // A stream that decodes past the index size is read up to that size, as the game reads it, and
+    // kept as stored when the entry is not edited; a stream that falls short is refused.
+    void reads_a_stream_up_to_its_index_size()
     {
         FsTriple triple = small_archive();
         put_u32(triple.fi, 12 * 2, 49); // c.bin's stream gives 50 bytes
         const FsArchive archive(triple, QStringLiteral("t.fs"));
-        QVERIFY_THROWS_EXCEPTION(ArchiveError, archive.read(2));
+        QCOMPARE(archive.read(2), QByteArray(49, 'c'));
+        const FsArchive after(archive.rebuild({{0, QByteArray("new")}}), QStringLiteral("t.fs"));
+        QCOMPARE(after.stored_bytes(2), archive.stored_bytes(2));
+        QCOMPARE(after.entries()[2].size, 49u);
+        QCOMPARE(after.read(2), QByteArray(49, 'c'));
+
+        put_u32(triple.fi, 12 * 2, 51);
+        QVERIFY_THROWS_EXCEPTION(ArchiveError, FsArchive(triple, QStringLiteral("t.fs")).read(2));
     }
 
     void refuses_a_cycle_of_nested_archives()

@@ -64,12 +64,29 @@ private slots:
         QCOMPARE(lzss::decompress(stream, expected.size(), QStringLiteral("test")), expected);
     }
 
+    // The game reads an entry up to its index size; what the stream holds after it is never read.
+    void reads_up_to_the_index_size_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a reference running past the size") << hex("07 41 42 43 EE F6") << QByteArray("ABCABCABCAB");
+        QTest::newRow("literals after the size in the last group") << hex("FF 41 42 43 44 45") << QByteArray("ABC");
+        QTest::newRow("references after the size in the last group") << hex("03 41 42 EE F0") << QByteArray("AB");
+        QTest::newRow("whole groups after the size") << hex("FF 41 42 43 44 45 46 47 48 FF 49 4A") << QByteArray("ABCDEFGH");
+        QTest::newRow("size 0") << hex("01 41") << QByteArray();
+    }
+    void reads_up_to_the_index_size()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(lzss::decompress(stream, expected.size(), QStringLiteral("test")), expected);
+    }
+
     void refuses_streams_of_the_wrong_size_data()
     {
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<qsizetype>("expected_size");
         QTest::addColumn<QString>("message");
-        QTest::newRow("more") << hex("07 41 42 43 EE F6") << qsizetype(11) << QStringLiteral("more than the 11 bytes");
         QTest::newRow("fewer") << hex("07 41 42 43 EE F6") << qsizetype(13) << QStringLiteral("decodes to 12 bytes");
         QTest::newRow("cut reference") << hex("07 41 42 43 EE") << qsizetype(12) << QStringLiteral("decodes to 3 bytes");
         QTest::newRow("huge size") << hex("01 41") << qsizetype(0x7FFFFFFF) << QStringLiteral("decodes to 1 bytes");

@@ -103,12 +103,30 @@ private slots:
         QTest::newRow("raw terminator") << QStringLiteral("X{x00}([");
         QTest::newRow("raw terminator with a parameter") << QStringLiteral("{x0041}");
         QTest::newRow("raw terminator after a letter") << QStringLiteral("X{xB000}([");
+        // The font has no backslash: only backslash n (a line break) is a pair.
+        QTest::newRow("backslash t") << QStringLiteral("a\\tb");
+        QTest::newRow("backslash before a brace") << QStringLiteral("a\\{Red}");
+        QTest::newRow("two backslashes") << QStringLiteral("a\\\\nb");
+        QTest::newRow("trailing backslash") << QStringLiteral("a\\");
+        QTest::newRow("backslash capital N") << QStringLiteral("\\N");
     }
 
     void encode_failures()
     {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(ValueError, m_data.translate_str_to_hex(text));
+    }
+
+    void backslash_pair_is_named()
+    {
+        try {
+            m_data.translate_str_to_hex(QStringLiteral("a\\tb"));
+            QFAIL("no error");
+        } catch (const ValueError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("\"\\t\"")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("\"\\n\"")), qPrintable(error.message()));
+        }
+        QCOMPARE(m_data.translate_str_to_hex(QStringLiteral("a\\nb\\n")), hex("5f026002"));
     }
 
     // Any byte sequence without zeros decodes to a text that encodes back to the same bytes.

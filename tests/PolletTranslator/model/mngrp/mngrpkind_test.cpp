@@ -4,6 +4,7 @@
 #include "mngrp/namedickind.h"
 
 #include "mngrptestdata.h"
+#include "translatorcsv.h"
 #include "quillaneerrors.h"
 #include "testsupport.h"
 
@@ -41,6 +42,9 @@ private slots:
     void round_trip_through_the_kind_data();
     void round_trip_through_the_kind();
     void without_header_nothing_loads_and_saving_is_refused();
+    void seed_test_answers_through_the_csv();
+    void seed_test_answer_errors_in_the_csv_data();
+    void seed_test_answer_errors_in_the_csv();
     void bad_archive_is_refused_data();
     void bad_archive_is_refused();
     void namedic_round_trip_and_edit();
@@ -130,6 +134,79 @@ void MngrpKindTest::round_trip_through_the_kind()
     QCOMPARE(report.lead + report.name, QStringLiteral("Data saved to file mngrp.bin"));
     QCOMPARE(read_file(m_mngrp), archive.mngrp);
     QCOMPARE(read_file(m_mngrphd), archive.mngrphd);
+}
+
+void MngrpKindTest::seed_test_answers_through_the_csv()
+{
+    // SeeD test strings as the game stores them, answers 0 and 1: the exported CSV imports back
+    // without a change, and both files come back byte for byte.
+    const Archive archive = standard_archive(game_data(), 2048, 4, true);
+    auto kind = open_archive(game_data(), archive);
+    const QString csv = m_dir.filePath("mngrp.csv");
+    int nb_text = 0;
+    for (const TranslatorView& view : kind->views())
+        nb_text += int(view.texts.size());
+    QCOMPARE(kind->export_csv(csv).texts_written, nb_text);
+    const QString exported = QString::fromUtf8(read_file(csv));
+    QVERIFY(exported.contains(QStringLiteral("\nTest seed 1|")));
+    QVERIFY(exported.contains(QStringLiteral("|0|{x00}S43 question 0?\r\n")));
+    QVERIFY(exported.contains(QStringLiteral("|1|{x01}S43 question 1?\r\n")));
+    const TranslatorCsvImportReport unchanged = kind->import_csv(csv);
+    QCOMPARE(unchanged.texts_changed, 0);
+    QVERIFY(unchanged.empty_cells.isEmpty());
+    kind->save(QString());
+    QCOMPARE(read_file(m_mngrp), archive.mngrp);
+    QCOMPARE(read_file(m_mngrphd), archive.mngrphd);
+
+    // Typing {x01} over {x00} changes that answer byte and nothing else.
+    QString edited = exported;
+    edited.replace(QStringLiteral("|{x00}S43 question 0?"), QStringLiteral("|{x01}S43 question 0?"));
+    QVERIFY(write_file(csv, edited.toUtf8()));
+    kind = open_archive(game_data(), archive);
+    QCOMPARE(kind->import_csv(csv).texts_changed, 1);
+    kind->save(QString());
+    const QByteArray saved = read_file(m_mngrp);
+    QCOMPARE(saved.size(), archive.mngrp.size());
+    QList<qsizetype> differences;
+    for (qsizetype i = 0; i < saved.size(); ++i)
+        if (saved[i] != archive.mngrp[i])
+            differences.append(i);
+    QCOMPARE(differences.size(), 1);
+    QCOMPARE(archive.mngrp[differences[0]], '\0');
+    QCOMPARE(saved[differences[0]], '\1');
+    QCOMPARE(read_file(m_mngrphd), archive.mngrphd);
+    kind = translator_create_kind(game_data(), "mngrp.bin");
+    kind->open({{m_mngrp}, m_mngrphd});
+    QVERIFY(QString::fromUtf8(translator_dump_json(*kind)).contains(QStringLiteral("{x01}S43 question 0?")));
+}
+
+void MngrpKindTest::seed_test_answer_errors_in_the_csv_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("answer missing") << "S43 question 0?" << "starts with its answer byte";
+    QTest::newRow("00 after the answer") << "{x00}S43{x00} question 0?" << "cannot hold the byte 00";
+}
+
+void MngrpKindTest::seed_test_answer_errors_in_the_csv()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const Archive archive = standard_archive(game_data(), 2048, 4, true);
+    const auto kind = open_archive(game_data(), archive);
+    const QList<TranslatorView> views = kind->views();
+    const auto seed = std::find_if(views.begin(), views.end(), [](const TranslatorView& v) { return v.name == "Test seed 1"; });
+    QVERIFY(seed != views.end());
+    const QString csv = m_dir.filePath("bad.csv");
+    QVERIFY(write_file(csv, QStringLiteral("h|h|h|h\r\nx|%1|1|{x00}Changed\r\nx|%1|0|%2\r\n")
+                                .arg(seed - views.begin()).arg(text).toUtf8()));
+    try {
+        kind->import_csv(csv);
+        QFAIL("no error");
+    } catch (const CsvImportError& error) {
+        QVERIFY2(error.message().startsWith("Row 3: ") && error.message().contains(message), qPrintable(error.message()));
+    }
+    QCOMPARE(seed->texts[1]->get_str(), QStringLiteral("{x01}S43 question 1?"));
 }
 
 void MngrpKindTest::without_header_nothing_loads_and_saving_is_refused()

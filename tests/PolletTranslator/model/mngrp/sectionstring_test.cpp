@@ -19,6 +19,9 @@ private slots:
     void round_trip_data();
     void round_trip();
     void seed_text_of_a_lone_zero_keeps_its_terminator();
+    void seed_tests_keep_answers_and_padding();
+    void seed_test_text_without_its_answer_is_refused_data();
+    void seed_test_text_without_its_answer_is_refused();
     void bad_bytes_data();
     void bad_bytes();
     void namedic_file_round_trip();
@@ -81,6 +84,58 @@ void SectionStringTest::seed_text_of_a_lone_zero_keeps_its_terminator()
     SectionString seeds(game_data(), bytes, 0, 0, "Test seed 1");
     QCOMPARE(seeds.get_text_list()[0]->get_str(), QStringLiteral("{x00}"));
     QCOMPARE(seeds.update_data_hex(), bytes);
+}
+
+void SectionStringTest::seed_tests_keep_answers_and_padding()
+{
+    // As the game stores them: the answer byte (0 yes, 1 no), the text, a terminator, zeros up to a
+    // multiple of 4 bytes; zeros after the last one are the archive's padding.
+    const QByteArray stored = string_section({seed_question(0, enc("Yes?")), seed_question(1, enc("No, sir")),
+                                              seed_question(0, enc("Okay"))});
+    SectionString seeds(game_data(), stored + QByteArray(7, '\0'), 0, 0, "Test seed 1");
+    QCOMPARE(strings(seeds.get_text_list()), (QStringList{"{x00}Yes?", "{x01}No, sir", "{x00}Okay"}));
+    QCOMPARE(seeds.update_data_hex(), stored);
+
+    // The answer changes by its {xHH}; edited texts keep the game's padding.
+    seeds.get_text_list()[0]->set_str("{x01}Yes?");
+    seeds.get_text_list()[1]->set_str("{x00}No, sir!");
+    QCOMPARE(seeds.update_data_hex(), string_section({seed_question(1, enc("Yes?")), seed_question(0, enc("No, sir!")),
+                                                      seed_question(0, enc("Okay"))}));
+
+    // A last text not followed by its padding (the section ends, or other bytes follow) stays as read.
+    const QByteArray unpadded_last = string_section({seed_question(0, enc("Yes?")), QByteArray(1, '\1') + zt("Okay")});
+    for (const QByteArray& bytes : {unpadded_last, unpadded_last + QByteArray("\0\x07", 2)}) {
+        SectionString ends(game_data(), bytes, 0, 0, "Test seed 3");
+        QCOMPARE(ends.update_data_hex(), bytes);
+    }
+
+    // Seed texts stored back to back stay so.
+    const QByteArray bare = string_section({QByteArray(1, '\1') + zt("abc"), QByteArray(1, '\0') + zt("de")});
+    SectionString unpadded(game_data(), bare, 0, 0, "Test seed 2");
+    QCOMPARE(strings(unpadded.get_text_list()), (QStringList{"{x01}abc", "{x00}de"}));
+    unpadded.get_text_list()[0]->set_str("{x00}abc");
+    QCOMPARE(unpadded.update_data_hex(), string_section({QByteArray(1, '\0') + zt("abc"), QByteArray(1, '\0') + zt("de")}));
+}
+
+void SectionStringTest::seed_test_text_without_its_answer_is_refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no answer byte") << "Yes?";
+    QTest::newRow("a name first") << "{Squall}Yes?";
+    QTest::newRow("two raw bytes first") << "{x0041}Yes?";
+    QTest::newRow("00 after the answer") << "{x00}Ye{x00}s?";
+    QTest::newRow("not hexadecimal") << "{xg0}Yes?";
+}
+
+void SectionStringTest::seed_test_text_without_its_answer_is_refused()
+{
+    QFETCH(QString, text);
+    const QByteArray stored = string_section({seed_question(0, enc("Yes?")), seed_question(1, enc("No"))});
+    SectionString seeds(game_data(), stored, 0, 0, "Test seed 1");
+    FF8Text& question = *seeds.get_text_list()[0];
+    QVERIFY_THROWS_EXCEPTION(ValueError, question.set_str(text));
+    QCOMPARE(question.get_str(), QStringLiteral("{x00}Yes?"));
+    QCOMPARE(seeds.update_data_hex(), stored);
 }
 
 void SectionStringTest::bad_bytes_data()

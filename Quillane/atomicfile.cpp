@@ -48,6 +48,16 @@ QString absolute(const QString& path)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+// The form in which two names of the same file compare equal.
+QString same_file_key(const QString& absolute_path)
+{
+#ifdef Q_OS_WIN
+    return absolute_path.toLower(); // file names are not case-sensitive there
+#else
+    return absolute_path;
+#endif
+}
+
 QString file_name(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -108,8 +118,9 @@ Fingerprint fingerprint_of_file(const QString& path)
 
 // ---- Writing one file beside its target
 
-// A new file beside `target` holding `data`, on the disk, with the target's permissions.
-QString write_temporary(const QString& target, const QByteArray& data)
+// A new file beside `target` holding `data`, on the disk, with the target's permissions when
+// `keep_mode` (the journal keeps the usual ones, so that it can always be removed).
+QString write_temporary(const QString& target, const QByteArray& data, bool keep_mode = true)
 {
     for (int attempt = 0;; ++attempt) {
         const QString path = target + OUR_MARK + random_mark() + TEMPORARY_SUFFIX;
@@ -131,7 +142,7 @@ QString write_temporary(const QString& target, const QByteArray& data)
             throw FileAccessError(QStringLiteral("Cannot write '%1': the system did not confirm it is on the disk")
                                       .arg(path));
         }
-        if (QFileInfo::exists(target)) {
+        if (keep_mode && QFileInfo::exists(target)) {
             // The "User" flags say what this process may do (all, for an administrator); setting them
             // would add the owner's write bit to a read-only file.
             const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
@@ -571,7 +582,7 @@ void write_files_atomically(const QList<QPair<QString, QByteArray>>& files, cons
         journal.entries.insert(journal.entries.end(), replaced.begin(), replaced.end());
         journal.path = targets.first() + OUR_MARK + random_mark() + JOURNAL_SUFFIX;
         // Named as a temporary of the first target, so that a kill right here leaves nothing unknown.
-        const QString journal_temporary = write_temporary(targets.first(), journal_bytes(journal));
+        const QString journal_temporary = write_temporary(targets.first(), journal_bytes(journal), false);
         created << journal_temporary;
         if (const std::error_code error = rename_over(journal_temporary, journal.path))
             throw FileAccessError(
@@ -623,7 +634,7 @@ QStringList recover_interrupted_writes(const QStringList& paths)
         if (path.isEmpty())
             continue;
         const QString target = absolute(path);
-        wanted.insert(target);
+        wanted.insert(same_file_key(target));
         const QString folder = QFileInfo(target).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
@@ -635,7 +646,7 @@ QStringList recover_interrupted_writes(const QStringList& paths)
             if (!journal) {
                 // A journal is written whole: one that does not read is not ours to act on.
                 for (const QString& target : wanted)
-                    if (file_name(journal_path).startsWith(file_name(target) + OUR_MARK))
+                    if (same_file_key(file_name(journal_path)).startsWith(file_name(target) + OUR_MARK))
                         messages << QStringLiteral("'%1' does not read as the record of an interrupted save; it was "
                                                    "left as it is. Check %2, then delete it.")
                                         .arg(QDir::toNativeSeparators(journal_path), file_name(target));
@@ -643,7 +654,7 @@ QStringList recover_interrupted_writes(const QStringList& paths)
             }
             bool named = false;
             for (const JournalEntry& entry : journal->entries)
-                named = named || wanted.contains(entry.target);
+                named = named || wanted.contains(same_file_key(entry.target));
             if (!named)
                 continue;
             messages << repair(*journal);

@@ -2,6 +2,7 @@
 
 #include "iconbutton.h"
 #include "aimarkdown.h"
+#include "atomicfile.h"
 #include "braskabout.h"
 #include "braskmessage.h"
 #include "braskxlsxmanager.h"
@@ -233,6 +234,13 @@ void BraskAIWidget::open_file(const QString& path)
     if (file.isEmpty())
         return;
     // Decoded into a fresh monster first: a file that fails part-way changes nothing here.
+    // A batch of monster files whose last write was killed midway is put right before it is read.
+    const QStringList repaired = recover_interrupted_writes({file});
+    for (const QString& message : repaired) {
+        quillane_log(message);
+        BraskMessage::show(this, QMessageBox::Information, TOOL + QStringLiteral(" - Interrupted save"),
+                           message.toHtmlEscaped(), windowIcon());
+    }
     QString failure;
     remove_all_rows(false);
     try {

@@ -1,5 +1,6 @@
 #include "braskxlsxwidget.h"
 
+#include "atomicfile.h"
 #include "braskxlsxmanager.h"
 #include "progressobserver.h"
 #include "quillaneerrors.h"
@@ -195,6 +196,14 @@ void BraskXlsxWidget::show_error(const QString& text)
     box.exec();
 }
 
+void BraskXlsxWidget::show_notice(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Interrupted save"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
 void BraskXlsxWidget::show_success()
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Success"), QStringLiteral("Successful !"),
@@ -246,6 +255,14 @@ void BraskXlsxWidget::launch()
             return;
         }
         files = QStringList{chosen};
+    }
+
+    // A batch of monster files whose last write was killed midway is put right before it is read.
+    const QStringList repaired = recover_interrupted_writes(files);
+    if (!repaired.isEmpty()) {
+        for (const QString& message : repaired)
+            quillane_log(message);
+        show_notice(repaired.join(QLatin1String("\n\n")));
     }
 
     m_launch->setEnabled(false);

@@ -42,6 +42,8 @@ protected:
     virtual QString ask_xlsx_file(bool for_saving);
     virtual void show_error(const QString& text);
     virtual void show_success();
+    // Plain text: what was repaired of an interrupted write before the run.
+    virtual void show_notice(const QString& text);
     virtual void open_with_desktop(const QString& path);
 
 private slots:

@@ -1,5 +1,6 @@
 #include "pollettranslator.h"
 
+#include "atomicfile.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "sectionwidget.h"
@@ -31,6 +32,7 @@ const QString ERROR_TITLE = QStringLiteral("PolletTranslator - Error");
 const QString SAVED_TITLE = QStringLiteral("PolletTranslator - Data saved");
 const QString CSV_EXPORTED_TITLE = QStringLiteral("PolletTranslator - CSV exported");
 const QString CSV_IMPORTED_TITLE = QStringLiteral("PolletTranslator - CSV imported");
+const QString INTERRUPTED_TITLE = QStringLiteral("PolletTranslator - Interrupted save");
 const QString SUPPORT_URL = QStringLiteral("https://forums.qhimm.com/");
 
 const QString COMPRESSED_WARNING =
@@ -425,6 +427,14 @@ void PolletTranslator::open_file()
             if (const auto companion = kind->companion_file()) {
                 const QStringList files = ask_open_files(companion->dialog_caption, companion->dialog_filter, false);
                 request.companion_path = files.value(0);
+            }
+            // A set of files whose last save was killed between its renames is put right first.
+            const QStringList repaired = recover_interrupted_writes(request.paths + QStringList{request.companion_path});
+            if (!repaired.isEmpty()) {
+                for (const QString& message : repaired)
+                    quillane_log(TITLE + QStringLiteral(": ") + message);
+                show_message(QMessageBox::Information, INTERRUPTED_TITLE,
+                             repaired.join(QLatin1String("\n\n")).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
             }
             kind->open(request);
             clear_views();

@@ -1,10 +1,12 @@
 // kelvorn-cli [--quillane_path DIR] [--resource_path DIR] <group> <command> [args]
 #include "clicommand.h"
 
+#include "atomicfile.h"
 #include "gamedata.h"
 #include "quillaneerrors.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <map>
 
@@ -59,6 +61,23 @@ QString overview(const std::vector<std::unique_ptr<CliCommand>>& commands)
     for (const auto& [key, line] : lines)
         text += line;
     return text;
+}
+
+// A set of files whose last save was interrupted between its renames (a killed run) is put right
+// before any command reads or writes one of them; what was done goes to standard error.
+void recover_named_files(const QCommandLineParser& parser, const QStringList& args)
+{
+    QStringList paths;
+    for (const QString& arg : args)
+        if (QFileInfo(arg).isFile())
+            paths << arg;
+    for (const QString& option : parser.optionNames())
+        for (const QString& value : parser.values(option))
+            if (QFileInfo(value).isFile())
+                paths << value;
+    const DiagnosticsOnStderr diagnostics;
+    for (const QString& message : recover_interrupted_writes(paths))
+        cli_err(message + QLatin1Char('\n'));
 }
 
 int usage_error(const QString& message, const QString& usage)
@@ -127,6 +146,7 @@ int main(int argc, char* argv[])
     context.quillane_path = global.value(QStringLiteral("quillane_path"));
     context.resource_path = global.value(QStringLiteral("resource_path"));
     try {
+        recover_named_files(parser, args);
         return command->run(parser, args, context);
     } catch (const CliUsageError& error) {
         return usage_error(QString::fromUtf8(error.what()), command_usage);

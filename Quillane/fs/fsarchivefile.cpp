@@ -5,12 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <array>
-#include <filesystem>
-#include <memory>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -28,11 +22,6 @@ QString companion(const QString& fs_path, QChar last_lower)
         if (name.compare(base + QLatin1Char('.') + wanted_suffix, Qt::CaseInsensitive) == 0)
             return info.dir().filePath(name);
     return wanted;
-}
-
-std::filesystem::path native(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
 }
 
 } // namespace
@@ -55,44 +44,8 @@ FsTriple read_fs_triple(const QString& fs_path)
 void write_fs_triple(const QString& fs_path, const FsTriple& triple, bool backup)
 {
     const FsTriplePaths paths = fs_triple_paths(fs_path);
-    const std::array<QString, 3> targets{paths.fi, paths.fl, paths.fs};
-    const std::array<const QByteArray*, 3> contents{&triple.fi, &triple.fl, &triple.fs};
-
-    std::array<std::unique_ptr<QTemporaryFile>, 3> temporaries;
-    for (size_t i = 0; i < 3; ++i) {
-        auto file = std::make_unique<QTemporaryFile>(targets[i] + QStringLiteral(".XXXXXX.tmp"));
-        if (!file->open())
-            throw FileAccessError(QStringLiteral("Cannot write beside '%1': %2").arg(targets[i], file->errorString()));
-        if (file->write(*contents[i]) != contents[i]->size() || !file->flush() || ::fsync(file->handle()) != 0)
-            throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
-        file->close();
-        temporaries[i] = std::move(file);
-    }
-
-    std::error_code error;
-    if (backup) {
-        for (const QString& target : targets) {
-            if (!QFileInfo::exists(target))
-                continue;
-            const QString bak = target + QStringLiteral(".bak");
-            std::filesystem::remove(native(bak), error);
-            // A second name for the old file costs nothing; copy where links are not possible.
-            std::filesystem::create_hard_link(native(target), native(bak), error);
-            if (error && !std::filesystem::copy_file(native(target), native(bak), error))
-                throw FileAccessError(QStringLiteral("Cannot keep a backup of '%1': %2")
-                                          .arg(target, QString::fromStdString(error.message())));
-        }
-    }
-    for (size_t i = 0; i < 3; ++i) {
-        std::filesystem::rename(native(temporaries[i]->fileName()), native(targets[i]), error);
-        if (error) {
-            const QString done = i == 0 ? QStringLiteral("nothing was replaced")
-                                        : QStringLiteral("%1 of the 3 files were replaced%2")
-                                              .arg(i)
-                                              .arg(backup ? QStringLiteral("; the previous files are kept as .bak")
-                                                          : QString());
-            throw FileAccessError(QStringLiteral("Cannot replace '%1': %2 (%3)")
-                                      .arg(targets[i], QString::fromStdString(error.message()), done));
-        }
-    }
+    // The index files first: the journal lies beside the .fi.
+    AtomicWriteOptions options;
+    options.keep_backups = backup;
+    write_files_atomically({{paths.fi, triple.fi}, {paths.fl, triple.fl}, {paths.fs, triple.fs}}, options);
 }

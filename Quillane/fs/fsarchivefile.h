@@ -16,6 +16,8 @@ FsTriplePaths fs_triple_paths(const QString& fs_path);
 FsTriple read_fs_triple(const QString& fs_path);
 
 // Replaces the three files only once all three new files are written whole: they go to temporary
-// names beside the targets and are then renamed over them together. With `backup` the previous
-// files are kept as "<name>.bak". When anything fails before the renames, nothing changed.
+// names beside the targets and are then renamed over them under one journal (atomicfile.h). With
+// `backup` the previous files are kept as "<name>.bak", refreshed under the same journal. When
+// anything fails before the renames, nothing changed; an interrupted rename is repaired when the
+// archive is opened again (recover_interrupted_writes).
 void write_fs_triple(const QString& fs_path, const FsTriple& triple, bool backup);

@@ -1,6 +1,7 @@
 // The spreadsheet tool's window: the form, its launch errors and a run from the form.
 #include "braskxlsxwidget.h"
 
+#include "atomicfile.h"
 #include "xlsxreader.h"
 #include "xlsxtestutil.h"
 
@@ -25,6 +26,7 @@ public:
     QStringList errors;
     int successes = 0;
     QStringList opened;
+    QStringList notices;
 
 protected:
     QStringList ask_dat_files() override { return dat_answer; }
@@ -35,6 +37,7 @@ protected:
     }
     void show_error(const QString& text) override { errors << text; }
     void show_success() override { ++successes; }
+    void show_notice(const QString& text) override { notices << text; }
     void open_with_desktop(const QString& path) override { opened << path; }
 };
 
@@ -49,6 +52,7 @@ private slots:
     void cancelled_file_dialog_clears_the_selection();
     void launch_runs_the_chosen_monster();
     void failed_run_shows_no_success();
+    void interrupted_batch_is_completed_before_the_run();
 
 private:
     static QComboBox* direction(BraskXlsxWidget& w) { return w.m_work_option; }
@@ -200,6 +204,44 @@ void BraskXlsxWidgetTest::failed_run_shows_no_success()
     QVERIFY(!QFile::exists(w.xlsx_answer));
     for (QPushButton* button : w.findChildren<QPushButton*>())
         QVERIFY(button->isEnabled());
+}
+
+void BraskXlsxWidgetTest::interrupted_batch_is_completed_before_the_run()
+{
+    QTemporaryDir dir;
+    const QDir files(dir.path());
+    const QStringList paths{files.filePath(QStringLiteral("c0m021.dat")), files.filePath(QStringLiteral("c0m022.dat"))};
+    write_file(files, QStringLiteral("c0m021.dat"), monster(QStringLiteral("Old"), 1).build());
+    write_file(files, QStringLiteral("c0m022.dat"), monster(QStringLiteral("Old"), 2).build());
+    // A write-back killed after its first file.
+    struct Killed {};
+    set_atomic_write_rename_hook([](int renamed) {
+        if (renamed == 1)
+            throw Killed{};
+    });
+    AtomicWriteOptions options;
+    options.job = QStringLiteral("import");
+    try {
+        write_files_atomically({{paths[0], monster(QStringLiteral("Fungar"), 11).build()},
+                                {paths[1], monster(QStringLiteral("Gayla"), 12).build()}},
+                               options);
+    } catch (const Killed&) {
+    }
+    set_atomic_write_rename_hook({});
+
+    ScriptedXlsxWidget w;
+    w.dat_answer = paths;
+    w.xlsx_answer = files.filePath(QStringLiteral("out.xlsx"));
+    w.select_dat_files();
+    w.select_xlsx_file();
+    w.launch();
+    QCOMPARE(w.notices, QStringList{QStringLiteral("The last import was interrupted after 1 of 2 files (c0m021.dat); it "
+                                                   "has been completed.")});
+    QCOMPARE(w.errors, QStringList{});
+    QCOMPARE(w.successes, 1);
+    XlsxReader reader;
+    reader.open(w.xlsx_answer);
+    QCOMPARE(reader.sheet_titles(), (QStringList{"21 - Fungar", "22 - Gayla", "ref_data"}));
 }
 
 QTEST_MAIN(BraskXlsxWidgetTest)

@@ -1,4 +1,5 @@
 #include "pollettranslator.h"
+#include "atomicfile.h"
 #include "exefixture.h"
 #include "model/translatortestutil.h"
 #include "mngrpfixture.h"
@@ -79,6 +80,7 @@ private slots:
     void every_kind_is_available_and_nothing_loaded_is_refused();
     void menu_archive_edits_in_every_tab_are_saved();
     void menu_archive_without_header_or_broken_is_refused();
+    void menu_archive_left_half_saved_is_repaired_on_open();
     void namedic_edit_is_saved();
     void menu_archive_seed_test_answers_through_the_csv();
     void executable_texts_are_saved_as_msd_files_data();
@@ -257,6 +259,36 @@ void PolletTranslatorTest::every_kind_is_available_and_nothing_loaded_is_refused
     QVERIFY(m_window->boxes.isEmpty());
     m_window->save_file();
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+}
+
+void PolletTranslatorTest::menu_archive_left_half_saved_is_repaired_on_open()
+{
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data());
+    const QString mngrp = put_file(m_dir, "mngrp.bin", QByteArray(64, '\xff'));
+    const QString mngrphd = put_file(m_dir, "mngrphd.bin", QByteArray(8, '\x00'));
+    // A save killed after its first rename: the archive is new, its header the old one.
+    struct Killed {};
+    set_atomic_write_rename_hook([](int renamed) {
+        if (renamed == 1)
+            throw Killed{};
+    });
+    try {
+        write_files_atomically({{mngrp, archive.mngrp}, {mngrphd, archive.mngrphd}});
+    } catch (const Killed&) {
+    }
+    set_atomic_write_rename_hook({});
+    QCOMPARE(testsupport::read_file(mngrphd), QByteArray(8, '\x00'));
+
+    m_window->m_file_kind->setCurrentIndex(2);
+    m_window->open_answers = {mngrp, mngrphd};
+    m_window->open_file();
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Interrupted save"));
+    QCOMPARE(m_window->boxes[0].text, QStringLiteral("The last save of mngrp.bin and mngrphd.bin was interrupted after 1 "
+                                                     "of 2 files (mngrp.bin); it has been completed."));
+    QCOMPARE(m_window->file_loaded_type(), FileType::MNGRP);
+    QCOMPARE(testsupport::read_file(mngrphd), archive.mngrphd);
 }
 
 void PolletTranslatorTest::menu_archive_edits_in_every_tab_are_saved()

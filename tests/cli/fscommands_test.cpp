@@ -1,5 +1,7 @@
 // kelvorn-cli: the fs group on synthetic field and world archives, without any outside program.
+#include "atomicfile.h"
 #include "clirunner.h"
+#include "fsarchivefile.h"
 #include "fsfixture.h"
 #include "gamedata.h"
 #include "testsupport.h"
@@ -77,6 +79,41 @@ private slots:
         QCOMPARE(read_file(path(QStringLiteral("out/field.fs"))), m_field.fs);
         QCOMPARE(read_file(path(QStringLiteral("out/field.fi"))), m_field.fi);
         QCOMPARE(read_file(path(QStringLiteral("out/field.fl"))), m_field.fl);
+    }
+
+    void an_import_killed_between_renames_is_repaired_by_the_next_command()
+    {
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("field.fs"));
+        QVERIFY(write_fs_fixture(fs, m_field));
+        const GameData game_data(QStringLiteral("Quillane"));
+        const FsTriple edited = fs_fixture_field_archive(
+            {{QStringLiteral("bccent12"), {game_data.translate_str_to_hex(QStringLiteral("Hello there"))}},
+             {QStringLiteral("bdifrit1"), {game_data.translate_str_to_hex(QStringLiteral("Shiva"))}}});
+        struct Killed {};
+        // The three backups and field.fi are renamed: the live triple no longer matches.
+        set_atomic_write_rename_hook([](int renamed) {
+            if (renamed == 4)
+                throw Killed{};
+        });
+        bool killed = false;
+        try {
+            write_fs_triple(fs, edited, true);
+        } catch (const Killed&) {
+            killed = true;
+        }
+        set_atomic_write_rename_hook({});
+        QVERIFY(killed);
+
+        const CliResult listed = run_cli({QStringLiteral("fs"), QStringLiteral("list"), fs});
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(listed.err, QStringLiteral("The last save of field.fi, field.fl and field.fs was interrupted after 1 of "
+                                            "3 files (field.fi); it has been completed. The .bak files hold the files "
+                                            "as they were before it.\n"));
+        QCOMPARE(read_file(fs), edited.fs);
+        QCOMPARE(read_file(dir.filePath(QStringLiteral("field.fl"))), edited.fl);
+        QCOMPARE(read_file(fs + QStringLiteral(".bak")), m_field.fs);
+        QCOMPARE(run_cli({QStringLiteral("fs"), QStringLiteral("list"), fs}).err, QString());
     }
 
     void reports_bad_input_plainly()

@@ -1,6 +1,8 @@
 // kelvorn-cli translate on several monster files at once, and on the field/world archives (with a
 // stand-in archive tool, and with the built-in one).
 #include "archivetoolstandin.h"
+#include "atomicfile.h"
+#include "battle/battlekind.h"
 #include "battle/battlemanager.h"
 #include "clirunner.h"
 #include "fsfixture.h"
@@ -62,6 +64,39 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_game_data.load_ai_reference_data();
         m_game_data.load_stat_data();
+    }
+
+    // An import over many monster files killed between two renames: the next run says so and completes it.
+    void an_import_killed_midway_is_completed_by_the_next_run()
+    {
+        const QStringList paths{put("k/c0m001.dat", monster("Bite Bug", 2)), put("k/c0m002.dat", monster("Funguar", 3)),
+                                put("k/c0m003.dat", monster("Geezard", 1))};
+        BattleKind kind(m_game_data);
+        kind.open({paths, QString()});
+        kind.import_csv(put("k/edited.csv", "h|h|h|h\r\nx|0|1|Bites!\r\nx|2|1|Scratch!\r\n"));
+        struct Killed {};
+        set_atomic_write_rename_hook([](int renamed) {
+            if (renamed == 1)
+                throw Killed{};
+        });
+        bool killed = false;
+        try {
+            kind.save(QString());
+        } catch (const Killed&) {
+            killed = true;
+        }
+        set_atomic_write_rename_hook({});
+        QVERIFY(killed);
+
+        const CliResult dump = run_cli(QStringList{"translate", "dump"} + paths);
+        QCOMPARE(dump.status, 0);
+        QVERIFY2(dump.err.startsWith("The last import was interrupted after 1 of 3 files (c0m001.dat); it has been "
+                                     "completed.\n"),
+                 qPrintable(dump.err));
+        const QJsonDocument json = QJsonDocument::fromJson(dump.out.toUtf8());
+        QCOMPARE(json["sections"][0]["texts"][1].toString(), QStringLiteral("Bites!"));
+        QCOMPARE(json["sections"][2]["texts"][1].toString(), QStringLiteral("Scratch!"));
+        QCOMPARE(QDir(m_dir.filePath("k")).entryList(QDir::Files).size(), 4); // no journal, no temporaries
     }
 
     // dump / export-csv / import-csv on several monster files, the garbage one skipped with a line.

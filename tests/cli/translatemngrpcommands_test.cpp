@@ -1,4 +1,5 @@
 // kelvorn-cli: the translate group on the menu archive (with its header) and namedic.bin.
+#include "atomicfile.h"
 #include "clirunner.h"
 #include "gamedata.h"
 #include "mngrpfixture.h"
@@ -48,6 +49,29 @@ private slots:
         m_mngrphd = m_dir.filePath("mngrphd.bin");
         QVERIFY(write_file(m_mngrp, m_archive.mngrp));
         QVERIFY(write_file(m_mngrphd, m_archive.mngrphd));
+    }
+
+    void a_save_killed_between_the_two_files_is_repaired()
+    {
+        QVERIFY(write_file(m_mngrp, QByteArray(64, '\xff')));
+        QVERIFY(write_file(m_mngrphd, QByteArray(8, '\x00')));
+        struct Killed {};
+        set_atomic_write_rename_hook([](int renamed) {
+            if (renamed == 1)
+                throw Killed{};
+        });
+        try {
+            write_files_atomically({{m_mngrp, m_archive.mngrp}, {m_mngrphd, m_archive.mngrphd}});
+        } catch (const Killed&) {
+        }
+        set_atomic_write_rename_hook({});
+        const CliResult result = run_cli({"translate", "dump", m_mngrp, "--mngrphd", m_mngrphd});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.startsWith("The last save of mngrp.bin and mngrphd.bin was interrupted after 1 of 2 files "
+                                       "(mngrp.bin); it has been completed.\n"),
+                 qPrintable(result.err));
+        QVERIFY(QJsonDocument::fromJson(result.out.toUtf8()).isObject());
+        QCOMPARE(read_file(m_mngrphd), m_archive.mngrphd);
     }
 
     void menu_archive_needs_its_header_data()

@@ -40,9 +40,17 @@ QList<TranslatorView> BattleKind::views()
     return out;
 }
 
+TranslatorCsvImportReport BattleKind::import_csv(const QString& csv_path)
+{
+    const TranslatorCsvImportReport report = TranslatorKind::import_csv(csv_path);
+    m_imported = true;
+    return report;
+}
+
 TranslatorSaveReport BattleKind::save(const QString&)
 {
-    m_manager.save_all_file();
+    m_manager.save_all_file(m_imported ? QStringLiteral("import") : QStringLiteral("save"));
+    m_imported = false;
     if (m_manager.file_list().size() == 1)
         return {QStringLiteral("Data saved to file "), QFileInfo(m_manager.file_list().first()).fileName()};
     return {QStringLiteral("Data saved to file "), QStringLiteral("c0mxx.dat")};

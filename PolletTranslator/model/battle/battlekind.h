@@ -18,6 +18,8 @@ public:
     void open(const TranslatorOpenRequest& request) override;
     QList<TranslatorView> views() override;
     TranslatorSaveReport save(const QString& folder) override;
+    // The save that follows an import writes the import: an interruption is then reported as one.
+    TranslatorCsvImportReport import_csv(const QString& csv_path) override;
 
     BattleManager& manager() { return m_manager; }
     // The files that were skipped as garbage by the last open.
@@ -26,4 +28,5 @@ public:
 private:
     BattleManager m_manager;
     QStringList m_skipped;
+    bool m_imported = false;
 };

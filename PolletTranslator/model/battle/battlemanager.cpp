@@ -36,7 +36,7 @@ bool BattleManager::add_file(const QString& com_file)
     return true;
 }
 
-void BattleManager::save_all_file()
+void BattleManager::save_all_file(const QString& job)
 {
     QList<QByteArray> files;
     for (std::size_t i = 0; i < m_ennemy_list.size(); ++i) {
@@ -50,8 +50,13 @@ void BattleManager::save_all_file()
             throw ValueError(QStringLiteral("%1: %2").arg(name, error.message()));
         }
     }
+    // One save: a kill midway leaves a journal, and the next open completes the batch.
+    QList<QPair<QString, QByteArray>> targets;
     for (qsizetype i = 0; i < files.size(); ++i) {
         quillane_log(QStringLiteral("Writing to file enemy ") + m_ennemy_list[i]->info_stat_data.monster_name.get_str());
-        write_file_atomically(m_file_list[i], files[i]);
+        targets.append({m_file_list[i], files[i]});
     }
+    AtomicWriteOptions options;
+    options.job = job;
+    write_files_atomically(targets, options);
 }

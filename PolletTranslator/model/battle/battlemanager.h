@@ -39,8 +39,9 @@ public:
 
     // Writes every monster back to its own file. Every file is built in memory first, so a text that
     // does not fit (a name longer than its field) stops the save before any file is touched; each
-    // file is then replaced atomically.
-    void save_all_file();
+    // file is then replaced atomically, all of them as one journaled set (atomicfile.h).
+    // `job` names the write in the message shown when it was interrupted ("save" or "import").
+    void save_all_file(const QString& job = QStringLiteral("save"));
 
 private:
     const GameData& m_game_data;

@@ -1,4 +1,5 @@
 #include "builtinarchivetool.h"
+#include "atomicfile.h"
 #include "fsarchive.h"
 #include "fsfixture.h"
 #include "fstexttable.h"
@@ -214,6 +215,79 @@ private slots:
         QCOMPARE(files_below(dir.path()), expected);
         if (backup)
             QCOMPARE(read_file(dir.filePath(QStringLiteral("field.fs.bak"))), fields().fs);
+    }
+
+    // The archive's CSV with one text changed.
+    static QString edited_csv(const QTemporaryDir& dir, const QString& fs)
+    {
+        const QString csv = dir.filePath(QStringLiteral("texts.csv"));
+        BuiltinArchiveTool(store()).export_csv(fs, csv);
+        QByteArray text = read_file(csv);
+        text.replace("|Ifrit\r\n", "|Shiva\r\n");
+        write_file(csv, text);
+        return csv;
+    }
+
+    void import_keeps_the_mode_of_the_triple_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0444") << 0444;
+    }
+    void import_keeps_the_mode_of_the_triple()
+    {
+        QFETCH(int, mode);
+        const QFileDevice::Permissions wanted =
+            mode == 0644 ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+                         : QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const QFileDevice::Permissions owner_group_other = QFileDevice::Permissions(0x7777) & ~QFileDevice::Permissions(0x0700);
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("field.fs"));
+        QVERIFY(write_fs_fixture(fs, fields()));
+        const QString csv = edited_csv(dir, fs);
+        for (const char* name : {"field.fs", "field.fi", "field.fl"})
+            QVERIFY(QFile::setPermissions(dir.filePath(QLatin1String(name)), wanted));
+        BuiltinArchiveTool tool(store());
+        tool.import_csv(fs, csv);
+        QCOMPARE(tool.last_changed_files(), 1);
+        for (const char* name : {"field.fs", "field.fi", "field.fl", "field.fs.bak", "field.fi.bak", "field.fl.bak"})
+            QCOMPARE(QFile::permissions(dir.filePath(QLatin1String(name))) & owner_group_other, wanted);
+    }
+
+    void import_killed_between_renames_is_repaired_on_open()
+    {
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("field.fs"));
+        QVERIFY(write_fs_fixture(fs, fields()));
+        const QString csv = edited_csv(dir, fs);
+        struct Killed {};
+        // After the three backups and field.fi: the .fi is new, the .fl and .fs old.
+        set_atomic_write_rename_hook([](int renamed) {
+            if (renamed == 4)
+                throw Killed{};
+        });
+        bool killed = false;
+        try {
+            BuiltinArchiveTool(store()).import_csv(fs, csv);
+        } catch (const Killed&) {
+            killed = true;
+        }
+        set_atomic_write_rename_hook({});
+        QVERIFY(killed);
+        QVERIFY(read_file(dir.filePath(QStringLiteral("field.fi"))) != fields().fi);
+        QCOMPARE(read_file(fs), fields().fs);
+
+        QCOMPARE(recover_interrupted_writes({fs}),
+                 QStringList{QStringLiteral("The last save of field.fi, field.fl and field.fs was interrupted after 1 "
+                                            "of 3 files (field.fi); it has been completed. The .bak files hold the "
+                                            "files as they were before it.")});
+        const QString again = dir.filePath(QStringLiteral("again.csv"));
+        BuiltinArchiveTool(store()).export_csv(fs, again);
+        QVERIFY(read_file(again).contains("|Shiva\r\n"));
+        QCOMPARE(read_file(dir.filePath(QStringLiteral("field.fs.bak"))), fields().fs);
+        QCOMPARE(read_file(dir.filePath(QStringLiteral("field.fi.bak"))), fields().fi);
+        QCOMPARE(read_file(dir.filePath(QStringLiteral("field.fl.bak"))), fields().fl);
+        QCOMPARE(files_below(dir.path()).size(), 8); // the triple, its backups and the two CSVs
     }
 
     void a_bad_row_leaves_the_archive_alone()

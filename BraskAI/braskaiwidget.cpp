@@ -71,10 +71,11 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
                                                 QStringLiteral("open"));
     connect(open_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot open the file"), [this] { open_file(); }); });
-    QPushButton* save_button = make_icon_button(QStringLiteral("save.svg"),
-                                                QStringLiteral("Save all modification in the .dat (irreversible)"),
-                                                QStringLiteral("save"));
-    connect(save_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot save the file"), [this] { save_file(); }); });
+    m_save_button = make_icon_button(QStringLiteral("save.svg"),
+                                     QStringLiteral("Save all modification in the .dat (irreversible)"),
+                                     QStringLiteral("save"));
+    m_save_button->setEnabled(false); // nothing to save into before a file is open
+    connect(m_save_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot save the file"), [this] { save_file(); }); });
     QPushButton* reload_button = make_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
@@ -153,6 +154,10 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
                                                   [this, &list] { code_expert_changed_hook(list); });
                                    },
                                    false, content);
+    connect(m_code_widget, &CodeWidget::text_typed, this, [this] {
+        if (!m_file_loaded.isEmpty())
+            m_document.set_modified();
+    });
     content_layout->addWidget(m_code_widget);
     m_command_column = new QVBoxLayout();
     m_command_column->addStretch(1);
@@ -253,7 +258,7 @@ void BraskAIWidget::open_file(const QString& path)
         report_failure(QStringLiteral("Cannot open %1").arg(QFileInfo(file).fileName()), failure);
         return;
     }
-    for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
+    for (QPushButton* button : {m_save_button, m_xlsx_import_button, m_md_import_button, m_md_export_button})
         button->setEnabled(true);
     m_code_widget->set_monster(&m_brask_manager->enemy());
     m_file_loaded = file;
@@ -290,6 +295,8 @@ bool BraskAIWidget::save_file()
         quillane_log(QStringLiteral("No file loaded, nothing saved"));
         return false;
     }
+    if (!commit_typed_work(QStringLiteral("Nothing was saved: the code in the code view does not compile.")))
+        return false;
     try {
         m_brask_manager->save_file(m_file_loaded);
     } catch (const QuillaneError& error) {
@@ -304,6 +311,13 @@ bool BraskAIWidget::save_file()
     build_rows();
     quillane_log(QStringLiteral("File saved"));
     return true;
+}
+
+bool BraskAIWidget::commit_typed_work(const QString& failure_note)
+{
+    for (CommandWidget* widget : m_command_widgets)
+        widget->commit_typed_value();
+    return m_code_widget->compute_typed_text(failure_note);
 }
 
 // ---- Rows ----
@@ -354,6 +368,7 @@ void BraskAIWidget::append_row(int index)
     connect(command_widget->op_id_changed_signal_emitter, &OpIdChangedEmitter::op_id_signal, this,
             &BraskAIWidget::compute_indentation);
     connect(command_widget, &CommandWidget::command_edited, &m_document, [this] { m_document.set_modified(); });
+    connect(command_widget, &CommandWidget::value_typed, &m_document, [this] { m_document.set_modified(); });
 
     m_add_buttons.insert(index, add_button);
     m_remove_buttons.insert(index, remove_button);
@@ -379,6 +394,7 @@ void BraskAIWidget::renumber_rows()
 void BraskAIWidget::build_rows()
 {
     remove_all_rows(false);
+    m_shown_section = m_section_selector->currentIndex();
     if (QList<CommandAnalyser>* section = current_section_list()) {
         for (int i = 0; i < section->size(); ++i) {
             CommandAnalyser& command = (*section)[i];
@@ -397,6 +413,7 @@ void BraskAIWidget::restore_rows()
     // After an action that changed nothing: the rows come back as they were (colours included) and
     // the code view keeps the text the user may not have computed yet.
     remove_all_rows(false);
+    m_shown_section = m_section_selector->currentIndex();
     if (QList<CommandAnalyser>* section = current_section_list())
         for (int i = 0; i < section->size(); ++i)
             append_row(i);
@@ -491,6 +508,12 @@ void BraskAIWidget::refill_code_view()
 
 void BraskAIWidget::change_expert(int mode)
 {
+    // The selector shows the new mode already; typed code is read in the mode it was typed in.
+    if (m_code_widget->has_typed_text() && !m_file_loaded.isEmpty()) {
+        m_expert_selector->setCurrentIndex(m_code_widget->expert_level());
+        if (!commit_typed_work(QStringLiteral("The mode was not changed: the code in the code view does not compile.")))
+            return;
+    }
     if (m_expert_selector->currentIndex() != mode)
         m_expert_selector->setCurrentIndex(mode);
     for (CommandWidget* widget : m_command_widgets)
@@ -502,6 +525,13 @@ void BraskAIWidget::change_expert(int mode)
 
 void BraskAIWidget::change_section(int section_index)
 {
+    // The selector shows the new section already; typed code belongs to the section shown.
+    if (m_code_widget->has_typed_text() && !m_file_loaded.isEmpty()) {
+        m_section_selector->setCurrentIndex(m_shown_section);
+        if (!commit_typed_work(
+                QStringLiteral("The section was not changed: the code in the code view does not compile.")))
+            return;
+    }
     if (m_section_selector->currentIndex() != section_index)
         m_section_selector->setCurrentIndex(section_index);
     remove_all_rows(false);

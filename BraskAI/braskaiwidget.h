@@ -95,6 +95,10 @@ private:
     void refill_code_view();
     void compute_indentation();
     void update_monster_label();
+    // Before the section's commands are saved or put away: a value typed into a row and code typed
+    // into the code view are taken as their Compute or leaving the field would. False (the errors
+    // shown, `failure_note` first, and the text kept) when the code does not compile.
+    bool commit_typed_work(const QString& failure_note);
     void report_failure(const QString& action, const QString& message);
     // The error boundary of every user action: failures are shown and the rows show the model again.
     void run_action(const QString& action, const std::function<void()>& body);
@@ -121,10 +125,12 @@ private:
     QCheckBox* m_hex_check = nullptr;
     QLabel* m_expert_label = nullptr;
     QLabel* m_monster_label = nullptr;
+    QPushButton* m_save_button = nullptr;
     QPushButton* m_xlsx_import_button = nullptr;
     QPushButton* m_md_import_button = nullptr;
     QPushButton* m_md_export_button = nullptr;
     QScrollArea* m_scroll_area = nullptr;
     QVBoxLayout* m_command_column = nullptr;
     CodeWidget* m_code_widget = nullptr;
+    int m_shown_section = START_SECTION; // the section the rows and the code view show
 };

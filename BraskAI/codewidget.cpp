@@ -11,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString AI_CODE_ERRORS_TITLE = QStringLiteral("AI code Errors");
@@ -31,6 +32,12 @@ CodeWidget::CodeWidget(const GameData& game_data, MonsterAnalyser* ennemy_data, 
     m_text_edit->setFont(font);
     layout->addWidget(m_compute_button);
     layout->addWidget(m_text_edit);
+    connect(m_text_edit, &QTextEdit::textChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_typed = true;
+        emit text_typed();
+    });
 
     change_expert_level(expert_level);
     set_text_from_command(m_command_list);
@@ -46,23 +53,49 @@ void CodeWidget::change_expert_level(int mode)
         m_compute_connection = connect(m_compute_button, &QPushButton::clicked, this, &CodeWidget::_compute_brask_ai_code);
 }
 
+void CodeWidget::fill(const std::function<void()>& set_text)
+{
+    const bool was_filling = std::exchange(m_filling, true);
+    set_text();
+    m_filling = was_filling;
+}
+
 void CodeWidget::change_hex(bool hex)
 {
     m_hex = hex;
+    // The same lines in the other base: typed text stays typed.
     if (m_expert_level == 2)
-        m_text_edit->setPlainText(RawCode::change_base(m_text_edit->toPlainText(), hex));
+        fill([this, hex] { m_text_edit->setPlainText(RawCode::change_base(m_text_edit->toPlainText(), hex)); });
 }
 
 void CodeWidget::set_text_from_command(const QList<CommandAnalyser>& command_list)
 {
     m_command_list = command_list;
-    m_text_edit->setPlainText(RawCode::write_text(m_game_data, command_list, m_hex));
+    fill([this, &command_list] { m_text_edit->setPlainText(RawCode::write_text(m_game_data, command_list, m_hex)); });
+    m_typed = false;
 }
 
 void CodeWidget::set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list)
 {
     m_command_list = command_list;
-    m_text_edit->setHtml(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
+    fill([this, &command_list] {
+        m_text_edit->setHtml(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
+    });
+    m_typed = false;
+}
+
+bool CodeWidget::compute_typed_text(const QString& failure_note)
+{
+    // The row modes hide the view and have nothing to compute.
+    if (!m_typed || (m_expert_level != 2 && m_expert_level != 3))
+        return true;
+    m_failure_note = failure_note;
+    if (m_expert_level == 2)
+        _compute_text_to_command();
+    else
+        _compute_brask_ai_code();
+    m_failure_note.clear();
+    return !m_typed;
 }
 
 void CodeWidget::show_ai_errors()
@@ -75,7 +108,8 @@ void CodeWidget::show_ai_errors()
 
 void CodeWidget::show_error(const QString& title, const QString& text)
 {
-    BraskMessage::show(this, QMessageBox::Critical, title, text);
+    const QString note = m_failure_note.isEmpty() ? QString() : m_failure_note.toHtmlEscaped() + QStringLiteral("<br/>");
+    BraskMessage::show(this, QMessageBox::Critical, title, note + text);
 }
 
 void CodeWidget::_compute_text_to_command()
@@ -94,9 +128,10 @@ void CodeWidget::_compute_text_to_command()
         return;
     }
     m_command_list = commands;
+    m_typed = false;
     if (m_hook)
         m_hook(m_command_list);
-    m_text_edit->setPlainText(RawCode::apply_if_indentation(m_game_data, m_text_edit->toPlainText()));
+    fill([this] { m_text_edit->setPlainText(RawCode::apply_if_indentation(m_game_data, m_text_edit->toPlainText())); });
 }
 
 void CodeWidget::_compute_brask_ai_code()
@@ -136,6 +171,7 @@ void CodeWidget::_compute_brask_ai_code()
     }
     m_monster->update_stop_on_list(m_game_data, commands);
     m_command_list = commands;
+    m_typed = false;
     if (m_hook)
         m_hook(m_command_list);
 }

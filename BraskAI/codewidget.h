@@ -31,6 +31,12 @@ public:
     void set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list);
     // Shows the AI code error record in one box, then clears it; nothing when it is empty.
     void show_ai_errors();
+    // True once the user typed into the view since it was last filled or computed.
+    bool has_typed_text() const { return m_typed; }
+    // Computes typed text the way the Compute button does. True when nothing typed is left
+    // uncomputed (or the mode computes nothing); otherwise the errors were shown, `failure_note`
+    // first, and the text is kept.
+    bool compute_typed_text(const QString& failure_note);
 
     int expert_level() const { return m_expert_level; }
     bool hex() const { return m_hex; }
@@ -38,10 +44,16 @@ public:
     QTextEdit* text_edit() const { return m_text_edit; }
     const QList<CommandAnalyser>& command_list() const { return m_command_list; }
 
+signals:
+    // The user typed into the view (filling it from commands is no typing).
+    void text_typed();
+
 private:
     void _compute_text_to_command();
     void _compute_brask_ai_code();
     void show_error(const QString& title, const QString& text);
+    // Replaces the text without counting it as typed.
+    void fill(const std::function<void()>& set_text);
 
     const GameData& m_game_data;
     MonsterAnalyser* m_monster;
@@ -49,6 +61,9 @@ private:
     CodeChangedHook m_hook;
     int m_expert_level = 2;
     bool m_hex = false;
+    bool m_typed = false;
+    bool m_filling = false;
+    QString m_failure_note;
     QPushButton* m_compute_button = nullptr;
     QTextEdit* m_text_edit = nullptr;
     QMetaObject::Connection m_compute_connection;

@@ -7,9 +7,11 @@
 #include "qspinhex.h"
 #include "quillanelog.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 
 namespace {
@@ -59,6 +61,7 @@ CommandWidget::CommandWidget(CommandSource command_source, int expert_chosen, bo
     for (int i = 0; i < MAX_COMMAND_PARAM; ++i) {
         auto* placeholder = new QWidget(this);
         m_param_widgets.append(placeholder);
+        m_param_shapes.append(ParamShape());
         m_layout->addWidget(placeholder);
     }
     m_frame_right = make_vertical_line(this);
@@ -69,10 +72,16 @@ CommandWidget::CommandWidget(CommandSource command_source, int expert_chosen, bo
     m_text_label->setTextFormat(Qt::RichText);
     m_layout->addWidget(m_text_label, 1);
 
-    build_op_id_widget();
-    build_param_widgets();
+    refresh_widgets(true);
     set_text();
-    apply_visibility();
+}
+
+CommandWidget::~CommandWidget()
+{
+    // A spin box that goes while the user is typing in it takes its value on the way out: the
+    // row, half gone already by then, must not hear it.
+    for (QObject* child : children())
+        child->disconnect(this);
 }
 
 void CommandWidget::set_text()
@@ -95,39 +104,54 @@ int CommandWidget::if_index_pixels() const
 void CommandWidget::change_expert(int mode)
 {
     m_expert = mode;
-    build_op_id_widget();
-    build_param_widgets();
-    apply_visibility();
+    refresh_widgets(true);
 }
 
 void CommandWidget::change_print_hex(bool hex)
 {
     m_print_hex = hex;
-    build_op_id_widget();
+    refresh_widgets(true);
+}
+
+void CommandWidget::commit_typed_value()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* widget : m_param_widgets + QList<QWidget*>{m_op_id_widget}) {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
+        if (spin && focus && (focus == spin || spin->isAncestorOf(focus))) {
+            spin->interpretText();
+            return;
+        }
+    }
+}
+
+void CommandWidget::refresh_widgets(bool with_op_id)
+{
+    if (with_op_id)
+        build_op_id_widget();
     build_param_widgets();
     apply_visibility();
-}
-
-CommandWidget::EmittingGuard::EmittingGuard(CommandWidget* row) : m_row(row)
-{
-    m_row->m_emitting_widget = qobject_cast<QWidget*>(m_row->sender());
-}
-
-CommandWidget::EmittingGuard::~EmittingGuard()
-{
-    m_row->m_emitting_widget = nullptr;
+    retire_replaced_widgets();
 }
 
 void CommandWidget::replace_widget(QWidget* old_widget, QWidget* new_widget)
 {
     // The layout hands back the old widget's item, which is ours to delete.
     delete m_layout->replaceWidget(old_widget, new_widget);
-    old_widget->hide();
-    if (old_widget == m_emitting_widget) {
-        // Its signal brought us here: it goes once that signal returned.
+    m_replaced.append(std::make_pair(old_widget, new_widget));
+}
+
+void CommandWidget::retire_replaced_widgets()
+{
+    // A rebuild may run while Qt moves the focus: leaving a spin box (Tab, a click on another field)
+    // takes its value, and Qt then goes on with the widget it was giving the focus to. Old widgets
+    // therefore outlive the event, and a replacement takes the focus its old widget had or was given.
+    for (const auto& [old_widget, new_widget] : std::exchange(m_replaced, {})) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == old_widget || old_widget->isAncestorOf(focus)) && new_widget->isVisible())
+            new_widget->setFocus(Qt::OtherFocusReason);
+        old_widget->hide();
         old_widget->deleteLater();
-    } else {
-        delete old_widget;
     }
 }
 
@@ -160,6 +184,7 @@ void CommandWidget::build_op_id_widget()
         spin->setRange(MIN_OP_ID, MAX_OP_ID);
         spin->setValue(get_command()->get_id());
         connect(spin, &QSpinBox::valueChanged, this, &CommandWidget::op_id_value_chosen);
+        connect(spin, &NoWheelSpinBox::text_typed, this, &CommandWidget::value_typed);
         widget = spin;
     }
     replace_widget(m_op_id_widget, widget);
@@ -168,7 +193,6 @@ void CommandWidget::build_op_id_widget()
 
 void CommandWidget::edit_command(const QString& action, const std::function<void()>& edit)
 {
-    const EmittingGuard guard(this);
     const CommandAnalyser before = *get_command();
     if (BraskMessage::run(this, ERROR_TITLE, action, edit, window()->windowIcon())) {
         const CommandAnalyser* after = get_command();
@@ -179,10 +203,8 @@ void CommandWidget::edit_command(const QString& action, const std::function<void
     // The command stays as it was, and the row shows it so.
     BraskMessage::run(this, ERROR_TITLE, action, [this, &before] {
         *get_command() = before;
-        build_op_id_widget();
-        build_param_widgets();
+        refresh_widgets(true);
         set_text();
-        apply_visibility();
     });
 }
 
@@ -214,48 +236,82 @@ void CommandWidget::op_id_value_chosen(int value)
 
 void CommandWidget::after_op_id_change()
 {
-    build_param_widgets();
+    refresh_widgets(false);
     set_text();
-    apply_visibility();
     emit op_id_changed_signal_emitter->op_id_signal();
 }
 
 void CommandWidget::build_param_widgets()
 {
-    const QList<int>& bytes = get_command()->get_op_code();
+    const CommandAnalyser* command = get_command();
+    const QList<int>& bytes = command->get_op_code();
     for (int i = 0; i < MAX_COMMAND_PARAM; ++i) {
         const int byte = i < bytes.size() ? bytes[i] : 0;
-        const bool has_choices = i < get_command()->param_possible_list.size() && !get_command()->param_possible_list[i].isEmpty();
-        QWidget* widget = nullptr;
+        const bool has_choices = i < command->param_possible_list.size() && !command->param_possible_list[i].isEmpty();
+        ParamShape shape;
+        int shown = -1;
         if (is_code_mode()) {
-            widget = new NoWheelSpinBox(this);
+            shape.kind = ParamKind::PLACEHOLDER;
         } else if (m_expert != HEX_EDITOR && has_choices) {
-            auto* combo = new NoWheelComboBox(this);
-            int shown = -1;
-            const ParamChoiceList& choices = get_command()->param_possible_list[i];
-            QStringList texts;
+            shape.kind = ParamKind::COMBO;
+            const ParamChoiceList& choices = command->param_possible_list[i];
             for (int c = 0; c < choices.size(); ++c) {
-                texts.append(choices[c].data);
+                shape.texts.append(choices[c].data);
                 if (choices[c].id == byte)
                     shown = c; // the last choice with the byte's id is the one shown
             }
-            combo->addItems(texts);
-            combo->fit_popup_to_items(40);
-            // Looked up by text like the reading does, so a duplicated text shows its first entry.
-            combo->setCurrentIndex(shown < 0 ? -1 : combo->findText(choices[shown].data));
-            connect(combo, &QComboBox::currentIndexChanged, this, &CommandWidget::param_changed);
-            widget = combo;
         } else {
-            NoWheelSpinBox* spin = make_byte_spin_box(m_print_hex, this);
-            spin->setValue(byte);
-            connect(spin, &QSpinBox::valueChanged, this, &CommandWidget::param_changed);
-            widget = spin;
+            shape.kind = m_print_hex ? ParamKind::HEX_SPIN : ParamKind::SPIN;
         }
-        const bool wide = m_expert == USER_FRIENDLY && i != MAX_COMMAND_PARAM - 1;
-        widget->setFixedSize(wide ? 80 : 50, 30);
-        replace_widget(m_param_widgets[i], widget);
-        m_param_widgets[i] = widget;
+        shape.wide = m_expert == USER_FRIENDLY && i != MAX_COMMAND_PARAM - 1;
+
+        // A slot that shows the same kind of widget keeps it (the user may be on it): only its value
+        // is updated.
+        if (shape != m_param_shapes[i]) {
+            QWidget* widget = make_param_widget(shape);
+            replace_widget(m_param_widgets[i], widget);
+            m_param_widgets[i] = widget;
+            m_param_shapes[i] = shape;
+        }
+        QWidget* widget = m_param_widgets[i];
+        const QSignalBlocker blocker(widget);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            // Looked up by text like the reading does, so a duplicated text shows its first entry.
+            combo->setCurrentIndex(shown < 0 ? -1 : combo->findText(shape.texts[shown]));
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget); spin && shape.kind != ParamKind::PLACEHOLDER) {
+            spin->setValue(byte);
+        }
     }
+}
+
+QWidget* CommandWidget::make_param_widget(const ParamShape& shape)
+{
+    QWidget* widget = nullptr;
+    switch (shape.kind) {
+    case ParamKind::COMBO: {
+        auto* combo = new NoWheelComboBox(this);
+        combo->addItems(shape.texts);
+        combo->fit_popup_to_items(40);
+        combo->setCurrentIndex(-1);
+        connect(combo, &QComboBox::currentIndexChanged, this, &CommandWidget::param_changed);
+        widget = combo;
+        break;
+    }
+    case ParamKind::SPIN:
+    case ParamKind::HEX_SPIN: {
+        NoWheelSpinBox* spin = make_byte_spin_box(shape.kind == ParamKind::HEX_SPIN, this);
+        connect(spin, &QSpinBox::valueChanged, this, &CommandWidget::param_changed);
+        connect(spin, &NoWheelSpinBox::text_typed, this, &CommandWidget::value_typed);
+        widget = spin;
+        break;
+    }
+    case ParamKind::NONE:
+    case ParamKind::PLACEHOLDER:
+        widget = new NoWheelSpinBox(this);
+        break;
+    }
+    widget->setFixedSize(shape.wide ? 80 : 50, 30);
+    return widget;
 }
 
 void CommandWidget::param_changed()
@@ -289,8 +345,7 @@ void CommandWidget::read_params()
         bytes.append(old_bytes[i]);
     get_command()->set_op_code(bytes);
     set_text();
-    build_param_widgets();
-    apply_visibility();
+    refresh_widgets(false);
 }
 
 void CommandWidget::apply_visibility()

@@ -5,8 +5,10 @@
 #include "opidchangedemitter.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class CommandAnalyser;
 class QFrame;
@@ -34,6 +36,7 @@ public:
     explicit CommandWidget(CommandAnalyser* command, int expert_chosen = USER_FRIENDLY, bool print_hex = false,
                            QWidget* parent = nullptr);
     CommandWidget(CommandSource command_source, int expert_chosen, bool print_hex, QWidget* parent = nullptr);
+    ~CommandWidget() override;
 
     CommandAnalyser* get_command() const { return m_command_source(); }
 
@@ -52,13 +55,31 @@ public:
 
     OpIdChangedEmitter* op_id_changed_signal_emitter;
 
+    // Hands a value typed into a spin box but not taken yet (the box takes it when editing ends) to
+    // the command, as leaving the box would.
+    void commit_typed_value();
+
 signals:
     // The user changed the command's op code or a parameter.
     void command_edited();
+    // The user typed into a spin box of the row; the value is taken when editing ends.
+    void value_typed();
 
 private:
+    // What a parameter slot shows: its widgets are kept across rebuilds while this stays the same.
+    enum class ParamKind { NONE, PLACEHOLDER, SPIN, HEX_SPIN, COMBO };
+    struct ParamShape {
+        ParamKind kind = ParamKind::NONE;
+        QStringList texts; // the combo box's entries
+        bool wide = false;
+        bool operator==(const ParamShape&) const = default;
+    };
+
+    // Rebuilds the widgets for the command and the mode, then shows the ones the mode shows.
+    void refresh_widgets(bool with_op_id);
     void build_op_id_widget();
     void build_param_widgets();
+    QWidget* make_param_widget(const ParamShape& shape);
     void apply_visibility();
     void op_id_text_chosen(const QString& text);
     void op_id_value_chosen(int value);
@@ -68,17 +89,8 @@ private:
     // Runs one edit of the user at its slot: a failure is shown and the command left as it was.
     void edit_command(const QString& action, const std::function<void()>& edit);
     void replace_widget(QWidget* old_widget, QWidget* new_widget);
+    void retire_replaced_widgets();
     bool is_code_mode() const { return m_expert == RAW_CODE || m_expert == BRASKAI_CODE; }
-
-    // Remembers, while a slot runs, the widget whose signal called it (it must outlive the slot).
-    class EmittingGuard {
-    public:
-        explicit EmittingGuard(CommandWidget* row);
-        ~EmittingGuard();
-
-    private:
-        CommandWidget* m_row;
-    };
 
     CommandSource m_command_source;
     int m_expert;
@@ -88,7 +100,9 @@ private:
     QFrame* m_frame_left = nullptr;
     QFrame* m_frame_right = nullptr;
     QList<QWidget*> m_param_widgets;
+    QList<ParamShape> m_param_shapes;
+    // Replaced widgets and their replacements, until the rebuild is over.
+    QList<std::pair<QWidget*, QWidget*>> m_replaced;
     QSpacerItem* m_indent = nullptr;
     QLabel* m_text_label = nullptr;
-    QWidget* m_emitting_widget = nullptr;
 };

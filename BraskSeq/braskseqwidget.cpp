@@ -64,10 +64,10 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
     QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
                                                 QStringLiteral("open"));
     connect(open_button, &QPushButton::clicked, this, [this] { open_file(); });
-    QPushButton* save_button = make_icon_button(QStringLiteral("save.svg"),
-                                                QStringLiteral("Save all modification in the .dat (irreversible)"),
-                                                QStringLiteral("save"));
-    connect(save_button, &QPushButton::clicked, this, &BraskSeqWidget::save_file);
+    m_save_button = make_icon_button(QStringLiteral("save.svg"),
+                                     QStringLiteral("Save all modification in the .dat (irreversible)"),
+                                     QStringLiteral("save"));
+    connect(m_save_button, &QPushButton::clicked, this, &BraskSeqWidget::save_file);
     QPushButton* reload_button = make_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
@@ -83,6 +83,8 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
     QPushButton* info_button = make_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
                                                 QStringLiteral("info"));
     connect(info_button, &QPushButton::clicked, this, &BraskSeqWidget::show_info);
+    // Nothing to save into or exchange before a file is open.
+    m_save_button->setEnabled(false);
     m_xml_import_button->setEnabled(false);
     m_xml_export_button->setEnabled(false);
 
@@ -184,6 +186,7 @@ void BraskSeqWidget::open_file(const QString& path)
                                  .arg(m_brask_manager->enemy().info_stat_data.monster_name.get_str(),
                                       QFileInfo(file).fileName()));
     m_monster_label->show();
+    m_save_button->setEnabled(true);
     m_xml_import_button->setEnabled(true);
     m_xml_export_button->setEnabled(true);
     build_rows();

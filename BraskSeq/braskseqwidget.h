@@ -74,6 +74,7 @@ private:
     std::unique_ptr<BraskManager> m_brask_manager;
 
     QList<QPushButton*> m_top_buttons;
+    QPushButton* m_save_button = nullptr;
     QPushButton* m_xml_import_button = nullptr;
     QPushButton* m_xml_export_button = nullptr;
     QLabel* m_monster_label = nullptr;

@@ -69,6 +69,7 @@ void GarrowShop::build_window()
     m_save_button = make_icon_button(resources.filePath(QStringLiteral("save.svg")),
                                      QStringLiteral("Save the shops in the open shop.bin (irreversible)"), this);
     connect(m_open_button, &QPushButton::clicked, this, [this] { load_file(); });
+    m_save_button->setEnabled(false); // nothing to save into before a file is open
     connect(m_save_button, &QPushButton::clicked, this, &GarrowShop::save_file);
     m_shop_combo = new QComboBox(this);
     m_shop_combo->addItems(GarrowManager::SHOP_NAME_LIST);
@@ -155,6 +156,7 @@ void GarrowShop::load_file(const QString& path)
     }
     m_file_path = file;
     m_document.set_clean(file);
+    m_save_button->setEnabled(true);
     reload_item();
 }
 

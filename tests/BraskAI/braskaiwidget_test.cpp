@@ -9,6 +9,7 @@
 #include "monsteranalyser.h"
 #include "saveaskerspy.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -32,6 +33,22 @@ QList<int> row_ops(const BraskAIWidget& editor)
     for (CommandWidget* row : editor.command_widgets())
         out.append(row->get_command()->get_id());
     return out;
+}
+
+// Shown and active, so that the focus moves as it does for a user.
+bool show_active(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Selects the field's text and types `text` over it, as a user does.
+void type_into(QWidget* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
 }
 
 } // namespace
@@ -75,8 +92,189 @@ private slots:
         QCOMPARE(editor.button(QStringLiteral("save"))->size(), QSize(40, 40));
         QVERIFY(editor.expert_selector()->toolTip().startsWith(
             QStringLiteral("BraskAI offer 4 different mod of editing:<br/>User-friendly: For modifying")));
-        // Saving with nothing open writes nothing.
-        editor.save_file();
+        // Saving with nothing open writes nothing, and the button says so beforehand.
+        QVERIFY(!editor.button(QStringLiteral("save"))->isEnabled());
+        QVERIFY(!editor.save_file());
+    }
+
+    void save_is_enabled_once_a_file_is_open()
+    {
+        BraskAIWidget editor;
+        MessageCatcher catcher;
+        editor.open_file(m_dir.filePath(QStringLiteral("c0m099.dat"))); // missing
+        QCOMPARE(catcher.messages.size(), 1);
+        QVERIFY(!editor.button(QStringLiteral("save"))->isEnabled());
+        editor.open_file(m_path);
+        QVERIFY(editor.button(QStringLiteral("save"))->isEnabled());
+        editor.open_file(m_dir.filePath(QStringLiteral("c0m099.dat"))); // the open file stays
+        QVERIFY(editor.button(QStringLiteral("save"))->isEnabled());
+    }
+
+    // Leaving a row's field takes the typed value while Qt moves the focus to the next field: the
+    // rows must not be taken down under it (this crashed), and the focus lands where the user sent it.
+    void typing_into_a_row_then_leaving_the_field_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("user-friendly, tab") << 0 << true;
+        QTest::newRow("user-friendly, click") << 0 << false;
+        QTest::newRow("hex-editor, tab") << 1 << true;
+        QTest::newRow("hex-editor, click") << 1 << false;
+    }
+    void typing_into_a_row_then_leaving_the_field()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, tab);
+        auto editor = open_editor();
+        editor->change_expert(mode);
+        QVERIFY(show_active(editor.get()));
+        CommandWidget* row = editor->command_widgets()[1]; // the if: bytes 4 to 6 are plain numbers
+        auto* field = qobject_cast<QSpinBox*>(row->param_widgets()[4]);
+        QVERIFY(field);
+        QWidget* next = row->param_widgets()[5];
+        type_into(field, QStringLiteral("3"));
+        if (tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(next, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(editor->brask_manager().ai_data()[1][1].get_op_code(), QList<int>({2, 2, 0, 0, 3, 5, 0}));
+        QVERIFY(editor->document().is_modified());
+        QCOMPARE(row->param_widgets()[4], field);
+        QCOMPARE(qobject_cast<QSpinBox*>(field)->value(), 3);
+        QVERIFY(row->param_widgets()[5]->hasFocus());
+        // And once more from there: the next field takes its value too.
+        type_into(row->param_widgets()[5], QStringLiteral("6"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(editor->brask_manager().ai_data()[1][1].get_op_code(), QList<int>({2, 2, 0, 0, 3, 6, 0}));
+        QVERIFY(row->param_widgets()[6]->hasFocus());
+    }
+
+    // A value typed into a row, the field not left yet: the editor has an edit, and Save takes it.
+    void typed_row_value_is_saved_without_leaving_the_field()
+    {
+        auto editor = open_editor();
+        editor->change_expert(1);
+        QVERIFY(show_active(editor.get()));
+        type_into(editor->command_widgets()[0]->param_widgets()[0], QStringLiteral("203"));
+        QVERIFY(editor->document().is_modified());
+        QCOMPARE(editor->brask_manager().ai_data()[1][0].get_op_code(), QList<int>({200}));
+        QVERIFY(editor->save_document());
+        testsupport::MonsterFixture expected = monster_fixture();
+        expected.ai_blocks[1][1] = char(203);
+        QCOMPARE(read_file(m_path), expected.build());
+        QVERIFY(!editor->document().is_modified());
+    }
+
+    // Code typed but not computed is the user's work: it marks the editor, and Save computes it.
+    void typed_code_is_saved_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("braskai-code") << 3 << false << QStringLiteral("target: [201]");
+        QTest::newRow("raw-code") << 2 << false << QStringLiteral("target(201)");
+        QTest::newRow("raw-code in hex") << 2 << true << QStringLiteral("target(0xC9)");
+    }
+    void typed_code_is_saved()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hex);
+        QFETCH(QString, code);
+        auto editor = open_editor();
+        editor->change_expert(mode);
+        editor->set_hex(hex);
+        QVERIFY(!editor->document().is_modified());
+        QVERIFY(show_active(editor.get()));
+        QTextEdit* text = editor->code_widget()->text_edit();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, code);
+        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(editor->document().is_modified());
+
+        MessageCatcher catcher;
+        QTest::mouseClick(editor->button(QStringLiteral("save")), Qt::LeftButton);
+        QVERIFY(catcher.messages.isEmpty());
+        QVERIFY(!editor->document().is_modified());
+        testsupport::MonsterFixture expected = monster_fixture();
+        expected.ai_blocks[1] = testsupport::padded_block(testsupport::hex("04 c9"));
+        QCOMPARE(read_file(m_path), expected.build());
+        QCOMPARE(row_ops(*editor), (QList<int>{4, 0, 0}));
+    }
+
+    // Code that does not compile: Save and a section switch show why, and keep the text, the section
+    // and the file as they were.
+    void typed_code_that_does_not_compile_is_kept_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("braskai-code") << 3 << QStringLiteral("target: [NOBODY AT ALL]\n")
+                                      << QStringLiteral("AI code Errors");
+        QTest::newRow("raw-code") << 2 << QStringLiteral("target(1, 2)\n") << QStringLiteral("BraskAI - Error");
+    }
+    void typed_code_that_does_not_compile_is_kept()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        const QByteArray original = read_file(m_path);
+        auto editor = open_editor();
+        editor->change_expert(mode);
+        const QList<QList<int>> before = bytes_of(editor->brask_manager().ai_data()[1]);
+        QTextEdit* text = editor->code_widget()->text_edit();
+        text->setPlainText(code);
+        QVERIFY(editor->document().is_modified());
+
+        MessageCatcher catcher;
+        QVERIFY(!editor->save_document());
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].title, title);
+        QVERIFY2(catcher.messages[0].text.startsWith(
+                     QStringLiteral("Nothing was saved: the code in the code view does not compile.<br/>")),
+                 qPrintable(catcher.messages[0].text));
+        QCOMPARE(read_file(m_path), original);
+        QCOMPARE(text->toPlainText(), code);
+        QVERIFY(editor->document().is_modified());
+
+        // The section chosen stays unshown, and the typed code stays with its own section.
+        editor->section_selector()->setCurrentIndex(2);
+        emit editor->section_selector()->activated(2);
+        QCOMPARE(catcher.messages.size(), 2);
+        QVERIFY(catcher.messages[1].text.startsWith(QStringLiteral("The section was not changed:")));
+        QCOMPARE(editor->section_selector()->currentIndex(), 1);
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
+        QCOMPARE(editor->command_widgets().size(), before.size());
+        QCOMPARE(text->toPlainText(), code);
+        QVERIFY(!AICodeError::has_errors());
+
+        // Nor does the mode change under it.
+        editor->expert_selector()->setCurrentIndex(0);
+        emit editor->expert_selector()->activated(0);
+        QCOMPARE(catcher.messages.size(), 3);
+        QCOMPARE(editor->current_expert(), mode);
+        QCOMPARE(text->toPlainText(), code);
+    }
+
+    // A section switch computes the typed code into the section it was typed in.
+    void section_switch_computes_the_typed_code()
+    {
+        auto editor = open_editor();
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\nprepareMagic: [1]\n"));
+        MessageCatcher catcher;
+        editor->section_selector()->setCurrentIndex(0);
+        emit editor->section_selector()->activated(0);
+        QVERIFY(catcher.messages.isEmpty());
+        QCOMPARE(editor->section_selector()->currentIndex(), 0);
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]),
+                 (QList<QList<int>>{{4, 201}, {3, 1}, {0}, {0}, {0}, {0}}));
+        QCOMPARE(bytes_of(editor->brask_manager().ai_data()[0]), (QList<QList<int>>{{0}, {0}, {0}, {0}}));
+        QCOMPARE(row_ops(*editor), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(editor->document().is_modified());
+        // The new section's code was filled in, not typed.
+        QVERIFY(!editor->code_widget()->has_typed_text());
     }
 
     void open_shows_the_enemy_turn()
@@ -476,6 +674,7 @@ private slots:
         QTest::newRow("row byte") << QStringLiteral("byte");
         QTest::newRow("plus row") << QStringLiteral("plus");
         QTest::newRow("minus row") << QStringLiteral("minus");
+        QTest::newRow("typed code") << QStringLiteral("typed");
         QTest::newRow("compute") << QStringLiteral("compute");
         QTest::newRow("markdown import") << QStringLiteral("markdown");
     }
@@ -502,10 +701,12 @@ private slots:
             QTest::mouseClick(editor->add_buttons()[0], Qt::LeftButton);
         } else if (edit == QLatin1String("minus")) {
             QTest::mouseClick(editor->remove_buttons()[0], Qt::LeftButton);
+        } else if (edit == QLatin1String("typed")) {
+            editor->change_expert(3);
+            editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\n"));
         } else if (edit == QLatin1String("compute")) {
             editor->change_expert(3);
             editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\n"));
-            QVERIFY(!editor->document().is_modified()); // typed, not computed yet
             QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
         } else {
             editor->import_md(md);

@@ -7,6 +7,7 @@
 #include "rawcode.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
@@ -188,6 +189,57 @@ private slots:
         QCOMPARE(catcher.messages.size(), 1);
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("LineUnexpectedCharaError")));
         QVERIFY(!AICodeError::has_errors());
+    }
+
+    // Typed text is what the window must not drop: filling the view is no typing, a base switch
+    // keeps typed text typed, and only a successful Compute takes it.
+    void typed_text_until_computed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("good");
+        QTest::newRow("raw-code") << 2 << "target(1, 2)\n" << "target(201)\n";
+        QTest::newRow("braskai-code") << 3 << "target: [NOBODY AT ALL]\n" << "target: [201]\n";
+    }
+    void typed_text_until_computed()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, bad);
+        QFETCH(QString, good);
+        Fixture fixture(mode);
+        QSignalSpy typed(fixture.view.get(), &CodeWidget::text_typed);
+        fixture.view->set_brask_ai_code_from_command(fixture.enemy_turn());
+        fixture.view->set_text_from_command(fixture.enemy_turn());
+        fixture.view->change_hex(true);
+        QVERIFY(!fixture.view->has_typed_text());
+        QVERIFY(fixture.view->compute_typed_text(QStringLiteral("unused")));
+        QCOMPARE(fixture.hook_calls, 0);
+        QCOMPARE(typed.count(), 0);
+
+        fixture.view->change_hex(false);
+        fixture.view->text_edit()->setPlainText(bad);
+        QVERIFY(typed.count() > 0);
+        fixture.view->change_hex(true);
+        fixture.view->change_hex(false);
+        QVERIFY(fixture.view->has_typed_text());
+        MessageCatcher catcher;
+        QVERIFY(!fixture.view->compute_typed_text(QStringLiteral("Not <done>.")));
+        QCOMPARE(catcher.messages.size(), 1);
+        QVERIFY(catcher.messages[0].text.startsWith(QStringLiteral("Not &lt;done&gt;.<br/>")));
+        QVERIFY(fixture.view->has_typed_text());
+        QCOMPARE(fixture.hook_calls, 0);
+
+        fixture.view->text_edit()->setPlainText(good);
+        QVERIFY(fixture.view->compute_typed_text(QStringLiteral("unused")));
+        QCOMPARE(fixture.hook_calls, 1);
+        QCOMPARE(fixture.received.first().get_op_code(), QList<int>({201}));
+        QVERIFY(!fixture.view->has_typed_text());
+        QCOMPARE(catcher.messages.size(), 1);
+        // The Compute button's own box has no note.
+        fixture.view->text_edit()->setPlainText(bad);
+        fixture.compute();
+        QCOMPARE(catcher.messages.size(), 2);
+        QVERIFY(!catcher.messages[1].text.startsWith(QStringLiteral("Not")));
     }
 
     void error_box_only_with_errors()

@@ -7,7 +7,9 @@
 #include "qspinhex.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -158,6 +160,41 @@ private slots:
         choice->setCurrentIndex(choice->findText(wanted.data));
         QCOMPARE(command.get_op_code()[1], wanted.id);
         QCOMPARE(command.get_op_code()[0], 3);
+    }
+
+    // An edit keeps the fields that still show the same kind of value (the user may be on one);
+    // a field that is replaced hands its focus on and goes only once the event is over.
+    void rebuilds_keep_the_fields_and_their_focus()
+    {
+        CommandAnalyser command(OP_LOCAL_VAR, {3, 17}, game_data());
+        CommandWidget row(&command, 1);
+        row.show();
+        row.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&row));
+        const QList<QWidget*> fields = row.param_widgets();
+        qobject_cast<QSpinBox*>(fields[1])->setValue(42);
+        QCOMPARE(row.param_widgets(), fields);
+
+        fields[1]->setFocus();
+        QVERIFY(fields[1]->hasFocus());
+        row.change_print_hex(true);
+        QWidget* hex_field = row.param_widgets()[1];
+        QVERIFY(qobject_cast<QSpinHex*>(hex_field));
+        QVERIFY(hex_field->hasFocus());
+        QCOMPARE(qobject_cast<QSpinBox*>(hex_field)->value(), 42);
+        QPointer<QWidget> old_field(fields[1]);
+        QVERIFY(old_field && old_field->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!old_field);
+
+        // Typing is announced at once; the value is taken when the field is left or committed.
+        QSignalSpy typed(&row, &CommandWidget::value_typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0x2B"));
+        QVERIFY(typed.count() > 0);
+        QCOMPARE(command.get_op_code(), QList<int>({3, 42}));
+        row.commit_typed_value();
+        QCOMPARE(command.get_op_code(), QList<int>({3, 0x2B}));
     }
 
     // A value the list lacks (as real files hold) shows as such and stays selectable; an edit of

@@ -96,9 +96,10 @@ private slots:
         QVERIFY(!editor.button(QStringLiteral("xml_import"))->isEnabled());
         QVERIFY(!editor.button(QStringLiteral("xml_export"))->isEnabled());
         QVERIFY(editor.monster_label()->isHidden());
-        // Nothing open: save writes nothing and asks nothing.
+        // Nothing open: save is disabled, writes nothing and asks nothing.
+        QVERIFY(!editor.button(QStringLiteral("save"))->isEnabled());
         MessageCatcher catcher;
-        editor.save_file();
+        QVERIFY(!editor.save_file());
         QVERIFY(catcher.messages.isEmpty());
     }
 
@@ -108,6 +109,7 @@ private slots:
         QCOMPARE(editor->file_loaded(), m_path);
         QCOMPARE(editor->monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
         QVERIFY(!editor->monster_label()->isHidden());
+        QVERIFY(editor->button(QStringLiteral("save"))->isEnabled());
         QVERIFY(editor->button(QStringLiteral("xml_import"))->isEnabled());
         QVERIFY(editor->button(QStringLiteral("xml_export"))->isEnabled());
         // Storage order, lower-case pairs.
@@ -287,6 +289,7 @@ private slots:
         QCOMPARE(editor->file_loaded(), m_path);
         QCOMPARE(editor->monster_label()->text(), QStringLiteral("Monster : Bomb, file: c0m012.dat"));
         QCOMPARE(row_texts(*editor)[1], QStringLiteral("a9"));
+        QVERIFY(editor->button(QStringLiteral("save"))->isEnabled());
 
         // Saving now writes the rows into the file that was open, and nothing into the garbage one.
         editor->save_file();

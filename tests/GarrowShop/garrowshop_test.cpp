@@ -236,11 +236,19 @@ void GarrowShopTest::save_without_a_file_does_nothing()
 {
     ScriptedShop shop;
     choose_item(shop, 0, 0x05);
-    QTest::mouseClick(shop.save_button(), Qt::LeftButton);
+    // Disabled until a file is open, and writing nothing if called all the same.
+    QVERIFY(!shop.save_button()->isEnabled());
+    QVERIFY(!shop.save_file());
     QVERIFY(shop.errors.isEmpty());
     // A cancelled dialog opens nothing either.
     QTest::mouseClick(shop.open_button(), Qt::LeftButton);
     QVERIFY(shop.file_path().isEmpty());
+    QVERIFY(!shop.save_button()->isEnabled());
+
+    ScriptedShop opened;
+    QVERIFY(write_file(path("enabled.bin"), shop_file({})));
+    opened.load_file(path("enabled.bin"));
+    QVERIFY(opened.save_button()->isEnabled());
 }
 
 void GarrowShopTest::edits_are_unsaved_until_saved_data()

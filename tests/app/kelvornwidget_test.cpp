@@ -4,6 +4,7 @@
 #include "braskmessage.h"
 #include "braskseqwidget.h"
 #include "braskxlsxwidget.h"
+#include "codewidget.h"
 #include "draweditorwidget.h"
 #include "drosselwidget.h"
 #include "exelauncher.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -294,6 +296,40 @@ private slots:
         QCOMPARE(errors.texts.size(), seq_writable ? 0 : 1);
         if (!seq_writable)
             QCOMPARE(hub.program_selector()->currentIndex(), 5); // the editor whose save failed is shown
+    }
+
+    // Code typed in the AI editor and not computed yet is an edit the hub marks, and "Save all"
+    // computes it; code that does not compile keeps the window open and the file as it was.
+    void typed_ai_code_is_marked_and_saved_on_close()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c0m012.dat"));
+        testsupport::MonsterFixture monster = testsupport::MonsterFixture::sample();
+        const QByteArray original = monster.build();
+        QVERIFY(testsupport::write_file(path, original));
+        KelvornWidget hub;
+        hub.show();
+        auto* ai = qobject_cast<BraskAIWidget*>(hub.editor(0));
+        ai->open_file(path);
+        QCOMPARE(hub.program_selector()->itemText(0), KelvornWidget::TAMSEL_OPTION_ITEMS.at(0));
+        QTextEdit* code = ai->code_widget()->text_edit();
+        code->setPlainText(QStringLiteral("target: [NOBODY AT ALL]\n"));
+        QCOMPARE(hub.program_selector()->itemText(0), QStringLiteral("BraskAI (AI editor) *"));
+
+        BraskMessageCatcher errors;
+        testsupport::SaveAskerSpy asker;
+        asker.answer = SaveChoice::Save;
+        QVERIFY(!hub.close());
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY(errors.texts[0].startsWith(QStringLiteral("Nothing was saved:")));
+        QCOMPARE(testsupport::read_file(path), original);
+        QCOMPARE(code->toPlainText(), QStringLiteral("target: [NOBODY AT ALL]\n"));
+
+        code->setPlainText(QStringLiteral("target: [201]\n"));
+        QVERIFY(hub.close());
+        QCOMPARE(errors.texts.size(), 1);
+        monster.ai_blocks[1] = testsupport::padded_block(testsupport::hex("04 c9"));
+        QCOMPARE(testsupport::read_file(path), monster.build());
     }
 
     void tools_to_update_data()

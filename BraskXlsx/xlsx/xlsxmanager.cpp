@@ -698,7 +698,9 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
     w.text(ROW_MONSTER_LVL, COL_MONSTER_INFO, QStringLiteral("Monster LVL"), f.row_title);
     w.number(ROW_MONSTER_LVL, COL_MONSTER_INFO + 1, DEFAULT_MONSTER_LVL, f.not_written_back);
     w.text(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO, QStringLiteral("Nb animation"), f.row_title);
-    w.number(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO + 1, double(monster.model_animation_data.nb_animation), f.risky);
+    // For information only (section 3 is written back as it is): the count as read, whatever its size.
+    w.number(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO + 1, double(monster.model_animation_data.nb_animation),
+             f.not_written_back);
     const auto& texts = monster.battle_script_data.battle_text;
     // The rows below the texts hold the legend and the source file name that the import needs.
     if (texts.size() > MAX_COMBAT_TXT)
@@ -1287,8 +1289,9 @@ std::unique_ptr<MonsterAnalyser> XlsxToDat::import_from_xlsx(const XlsxSheet& sh
 
     read_monster_name(game_data, sheet, *monster);
     monster->origin_file_name = source;
-    monster->model_animation_data.nb_animation =
-        cell_int(sheet, DatToXlsx::ROW_MONSTER_NB_ANIMATION, DatToXlsx::COL_MONSTER_INFO + 1);
+    // Only the cells that are written back are read. The animation count (B4) is shown for
+    // information: section 3 is written back byte for byte, and a count it cannot hold (2^31 and
+    // above, past its offsets) is shown as read, so it is never read back nor able to stop the import.
     read_stat(game_data, sheet, *monster);
     read_def(game_data, sheet, *monster);
     read_item(game_data, sheet, *monster);

@@ -204,10 +204,10 @@ void BraskXlsxWidget::show_notice(const QString& text)
     box.exec();
 }
 
-void BraskXlsxWidget::show_success()
+void BraskXlsxWidget::show_success(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Success"), QStringLiteral("Successful !"),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Success"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowIcon(m_window_icon);
     box.exec();
 }
@@ -270,20 +270,18 @@ void BraskXlsxWidget::launch()
         QPushButton* button;
         ~Enabler() { button->setEnabled(true); }
     } enabler{m_launch};
+    if (m_work_option->currentIndex() != 0) {
+        launch_write_back(files, limit);
+        return;
+    }
     bool finished = false;
     // The slot is the error boundary: a failed run is reported here, never left to escape into Qt.
-    // An export writes no workbook then; a write-back keeps the monster files written before.
+    // An export writes no workbook then.
     QString failure;
     try {
-        if (m_work_option->currentIndex() == 0) {
-            DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
-            m_manager->create_file(m_xlsx_file);
-            finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
-        } else {
-            DialogProgress progress(this, QStringLiteral("Writing the monster files..."));
-            m_manager->load_file(m_xlsx_file);
-            finished = m_manager->xlsx_to_dat(files, limit, &progress);
-        }
+        DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
+        m_manager->create_file(m_xlsx_file);
+        finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
     } catch (const std::exception& error) {
         failure = failure_text(error);
     } catch (...) {
@@ -299,6 +297,52 @@ void BraskXlsxWidget::launch()
         return;
     if (m_open_when_finished->isChecked())
         open_with_desktop(m_xlsx_file);
-    show_success();
+    show_success(QStringLiteral("Successful !"));
+    quillane_log(QStringLiteral("Launch over !"));
+}
+
+void BraskXlsxWidget::launch_write_back(const QStringList& files, int limit)
+{
+    // Every sheet is read and every monster file built before the first one is written, so a
+    // failure up to then leaves all of them as they were.
+    auto fail = [this](const QString& text) {
+        quillane_log(text);
+        show_error(text);
+    };
+    std::optional<BraskXlsxManager::MonsterFiles> built;
+    try {
+        DialogProgress progress(this, QStringLiteral("Reading the workbook..."));
+        m_manager->load_file(m_xlsx_file);
+        built = m_manager->build_monster_files(files, limit, &progress);
+    } catch (const std::exception& error) {
+        fail(QStringLiteral("The import stopped: %1\nNo monster file was written.").arg(failure_text(error)));
+        return;
+    } catch (...) {
+        fail(QStringLiteral("The import stopped: an unexpected failure\nNo monster file was written."));
+        return;
+    }
+    if (!built)
+        return; // cancelled in the progress dialog: nothing written
+    if (built->isEmpty()) {
+        // Not an error, but not a success either: say why nothing changed.
+        show_error(QStringLiteral("No monster file was written: no sheet of the workbook is for a selected monster "
+                                  "file."));
+        return;
+    }
+    try {
+        BraskXlsxManager::write_monster_files(*built);
+    } catch (const std::exception& error) {
+        // The message of a failed batch write names the files it already replaced.
+        fail(QStringLiteral("The import stopped while writing the monster files: ") + failure_text(error));
+        return;
+    } catch (...) {
+        fail(QStringLiteral("The import stopped while writing the monster files: an unexpected failure"));
+        return;
+    }
+    if (m_open_when_finished->isChecked())
+        open_with_desktop(m_xlsx_file);
+    const qsizetype count = built->size();
+    show_success(count == 1 ? QStringLiteral("Successful !\n1 monster file written.")
+                            : QStringLiteral("Successful !\n%1 monster files written.").arg(count));
     quillane_log(QStringLiteral("Launch over !"));
 }

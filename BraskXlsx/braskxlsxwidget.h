@@ -41,7 +41,7 @@ protected:
     virtual QStringList ask_dat_files();
     virtual QString ask_xlsx_file(bool for_saving);
     virtual void show_error(const QString& text);
-    virtual void show_success();
+    virtual void show_success(const QString& text);
     // Plain text: what was repaired of an interrupted write before the run.
     virtual void show_notice(const QString& text);
     virtual void open_with_desktop(const QString& path);
@@ -50,6 +50,9 @@ private slots:
     void apply_work_option();
 
 private:
+    // The write-back half of launch: its own boxes, as it knows whether any file was written.
+    void launch_write_back(const QStringList& files, int limit);
+
     friend class BraskXlsxWidgetTest;
 
     QString m_icon_path;

@@ -4,6 +4,10 @@
 #include "braskxlsxmanager.h"
 #include "percentprogress.h"
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 class XlsxExportCommand : public CliCommand {
@@ -59,9 +63,18 @@ public:
             throw CliUsageError(QStringLiteral("--limit must be a monster number, or -1 for all"));
         BraskXlsxManager manager(context.quillane_path);
         PercentProgress progress;
-        manager.load_file(args[0]);
-        manager.xlsx_to_dat(args.mid(1), limit, &progress);
-        cli_out(QStringLiteral("Wrote the monster files from %1\n").arg(args[0]));
+        std::optional<BraskXlsxManager::MonsterFiles> files;
+        try {
+            manager.load_file(args[0]);
+            files = manager.build_monster_files(args.mid(1), limit, &progress);
+        } catch (const std::exception& error) {
+            // Every file is built before the first is written: say that none was.
+            throw std::runtime_error(error.what() + std::string(" (no monster file was written)"));
+        }
+        BraskXlsxManager::write_monster_files(*files);
+        cli_out(QStringLiteral("Wrote %1 monster %2 from %3\n")
+                    .arg(files->size())
+                    .arg(files->size() == 1 ? QStringLiteral("file") : QStringLiteral("files"), args[0]));
         return 0;
     }
 };

@@ -1,5 +1,6 @@
 #include "braskxlsxmanager.h"
 
+#include "atomicfile.h"
 #include "monsteranalyser.h"
 #include "progressobserver.h"
 #include "quillaneerrors.h"
@@ -7,6 +8,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,11 +103,12 @@ bool BraskXlsxManager::dat_to_xlsx(const QStringList& file_list, bool analyse_ai
     }
 }
 
-bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit, ProgressObserver* progress)
+std::optional<BraskXlsxManager::MonsterFiles>
+BraskXlsxManager::build_monster_files(const QStringList& file_list, int local_limit, ProgressObserver* progress)
 {
     const WorkbookCloser closer{m_xlsx_to_dat};
 
-    // Every selected name must read as a monster number before anything is written.
+    // Every selected name must read as a monster number before anything is read.
     QList<int> numbers;
     for (const QString& path : file_list) {
         const int number = monster_number(path);
@@ -113,6 +117,9 @@ bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit
         numbers << number;
     }
 
+    // Each sheet loads its source file as it is on disk before the run: nothing is written until
+    // every sheet has been read and every file built.
+    MonsterFiles files;
     XlsxReader& workbook = m_xlsx_to_dat.workbook();
     const int sheet_count = workbook.sheet_count();
     if (progress)
@@ -121,8 +128,8 @@ bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit
         const XlsxSheet& sheet = workbook.sheet(i);
         if (progress) {
             if (progress->cancelled()) {
-                quillane_log(QStringLiteral("Write-back cancelled"));
-                return false;
+                quillane_log(QStringLiteral("Write-back cancelled, no monster file written"));
+                return std::nullopt;
             }
             progress->set_value(i, sheet.title());
         }
@@ -142,11 +149,37 @@ bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit
         }
         const QString& path = file_list[position];
         auto monster = m_xlsx_to_dat.import_from_xlsx(sheet, m_game_data, QFileInfo(path).absolutePath(), local_limit);
-        if (monster)
-            monster->write_data_to_file(m_game_data, path);
+        if (!monster)
+            continue;
+        QByteArray bytes = monster->build_file_bytes(m_game_data);
+        // Two sheets for one file: the later sheet is what gets written, as a run sheet by sheet would.
+        auto same = std::find_if(files.begin(), files.end(), [&](const auto& file) { return file.first == path; });
+        if (same != files.end()) {
+            quillane_log(QStringLiteral("Sheet %1 replaces an earlier sheet for %2").arg(sheet.title(), path));
+            same->second = std::move(bytes);
+        } else {
+            files.append({path, std::move(bytes)});
+        }
     }
     if (progress)
         progress->set_value(sheet_count, QString());
+    return files;
+}
+
+void BraskXlsxManager::write_monster_files(const MonsterFiles& files)
+{
+    AtomicWriteOptions options;
+    options.job = QStringLiteral("import"); // an interruption is then reported as a batch
+    write_files_atomically(files, options);
+    quillane_log(QStringLiteral("Wrote %1 monster files").arg(files.size()));
+}
+
+bool BraskXlsxManager::xlsx_to_dat(const QStringList& file_list, int local_limit, ProgressObserver* progress)
+{
+    const std::optional<MonsterFiles> files = build_monster_files(file_list, local_limit, progress);
+    if (!files)
+        return false;
+    write_monster_files(*files);
     return true;
 }
 

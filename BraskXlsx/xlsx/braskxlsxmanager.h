@@ -4,11 +4,15 @@
 #include "gamedata.h"
 #include "xlsxmanager.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class MonsterAnalyser;
 class ProgressObserver;
@@ -30,9 +34,18 @@ public:
     bool dat_to_xlsx(const QStringList& file_list, bool analyse_ai = false,
                      const std::function<void(MonsterAnalyser&)>& callback_func = {},
                      ProgressObserver* progress = nullptr);
-    // Write-back run over a workbook opened with load_file: each sheet's monster is written over the
-    // selected file of the same number, atomically. A failure ends the run; files written before it
-    // stay written, the failing sheet's file stays as it was. Returns false when cancelled.
+    // Monster files built in memory: target path and the whole file, in sheet order.
+    using MonsterFiles = QList<QPair<QString, QByteArray>>;
+
+    // First half of a write-back over a workbook opened with load_file: reads and checks every sheet
+    // and builds the monster file of each one in memory, for the selected file of the same number.
+    // Nothing is written; any failure stops it. nullopt when the observer cancelled it.
+    std::optional<MonsterFiles> build_monster_files(const QStringList& file_list, int local_limit,
+                                                    ProgressObserver* progress = nullptr);
+    // Second half: replaces all the files together (write_files_atomically).
+    static void write_monster_files(const MonsterFiles& files);
+    // Both halves: a failure while reading or building writes no file at all. Returns false when
+    // cancelled (nothing written either).
     bool xlsx_to_dat(const QStringList& file_list, int local_limit, ProgressObserver* progress = nullptr);
     // Reads the sheets of a workbook opened with load_file into fresh models (no monster file is
     // loaded): name, stats and defences, and with load_all_data every other field the sheet holds.

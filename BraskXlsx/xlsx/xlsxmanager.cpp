@@ -203,12 +203,16 @@ double char_pixels(QChar c)
 double text_width(const QString& text, bool bold)
 {
     double widest = 0;
-    for (const QString& line : text.split(u'\n')) {
-        double pixels = 0;
-        for (QChar c : line)
+    double pixels = 0;
+    for (QChar c : text) {
+        if (c == u'\n') {
+            widest = std::max(widest, pixels);
+            pixels = 0;
+        } else {
             pixels += char_pixels(c);
-        widest = std::max(widest, pixels);
+        }
     }
+    widest = std::max(widest, pixels);
     if (bold)
         widest *= 1.1;
     return widest / 7.0 + 1.5;
@@ -252,6 +256,8 @@ void mark_division_errors(const QString& path)
         zip_fclose(file);
         if (failed)
             break;
+        if (!data.contains(QByteArrayLiteral("<v>#DIV/0!</v>")))
+            continue; // most sheets have no such result: no text conversion, no rewrite
         QString xml = QString::fromUtf8(data);
         xml.replace(text_result, QStringLiteral(" t=\"e\"\\2"));
         const QByteArray changed = xml.toUtf8();
@@ -292,25 +298,35 @@ void check(lxw_error error, const QString& what)
         throw ValueError(QStringLiteral("Cannot write %1 to the workbook: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
 }
 
+// The same for one cell: its name is only made when the write failed (a sheet has thousands).
+void check_cell(lxw_error error, int row, int column)
+{
+    if (error != LXW_NO_ERROR)
+        check(error, QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+}
+
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, const QHash<const lxw_format*, bool>& bold) : m_sheet(sheet), m_bold(bold) {}
+    SheetWriter(lxw_worksheet* sheet, const QHash<const lxw_format*, bool>& bold, bool* division_errors = nullptr)
+        : m_sheet(sheet), m_bold(bold), m_division_errors(division_errors)
+    {
+    }
 
     void text(int row, int column, const QString& text, lxw_format* format)
     {
         // Always stored as text: a name or battle text that starts with "=" must not become a formula.
         const QByteArray utf8 = text.toUtf8();
-        check(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                     utf8.constData(), format),
-              QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+        check_cell(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                          utf8.constData(), format),
+                   row, column);
         fit(column, text, format);
     }
 
     void number(int row, int column, double value, lxw_format* format, const QString& shown = QString())
     {
-        check(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                                     format),
-              QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+        check_cell(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                                          format),
+                   row, column);
         fit(column, shown.isEmpty() ? number_text(value) : shown, format);
     }
 
@@ -328,7 +344,9 @@ public:
         const lxw_error error = result
             ? worksheet_write_formula_num(m_sheet, r, c, utf8.constData(), format, *result)
             : worksheet_write_formula_str(m_sheet, r, c, utf8.constData(), format, error_value.constData());
-        check(error, QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+        check_cell(error, row, column);
+        if (!result && m_division_errors)
+            *m_division_errors = true;
         fit(column, result ? number_text(*result) : DIVISION_BY_ZERO, format);
     }
 
@@ -336,25 +354,26 @@ public:
     // string into a blank cell, so an empty formula result stands for it.
     void empty_text(int row, int column, lxw_format* format)
     {
-        check(worksheet_write_formula_str(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                          "=\"\"", format, ""),
-              QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+        check_cell(worksheet_write_formula_str(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                               "=\"\"", format, ""),
+                   row, column);
     }
 
     void blank(int row, int column, lxw_format* format)
     {
-        check(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format),
-              QStringLiteral("cell %1").arg(xlsx_cell_name(row, column)));
+        check_cell(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format),
+                   row, column);
     }
 
     // Merged cells don't widen their columns.
     void merged(int row, int first_column, int last_column, const QString& text, lxw_format* format)
     {
         const QByteArray utf8 = text.toUtf8();
-        check(worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(first_column),
-                                    static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(last_column), utf8.constData(),
-                                    format),
-              QStringLiteral("merged cells at %1").arg(xlsx_cell_name(row, first_column)));
+        const lxw_error error =
+            worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(first_column),
+                                  static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(last_column), utf8.constData(), format);
+        if (error != LXW_NO_ERROR)
+            check(error, QStringLiteral("merged cells at %1").arg(xlsx_cell_name(row, first_column)));
     }
 
     void list_validation(int first_row, int first_column, int last_row, int last_column, const QString& source)
@@ -399,7 +418,8 @@ private:
                 : worksheet_data_validation_range(m_sheet, static_cast<lxw_row_t>(first_row),
                                                   static_cast<lxw_col_t>(first_column), static_cast<lxw_row_t>(last_row),
                                                   static_cast<lxw_col_t>(last_column), &validation);
-        check(error, QStringLiteral("a validation at %1").arg(xlsx_cell_name(first_row, first_column)));
+        if (error != LXW_NO_ERROR)
+            check(error, QStringLiteral("a validation at %1").arg(xlsx_cell_name(first_row, first_column)));
     }
 
     void fit(int column, const QString& shown, const lxw_format* format)
@@ -411,6 +431,7 @@ private:
 
     lxw_worksheet* m_sheet;
     const QHash<const lxw_format*, bool>& m_bold;
+    bool* m_division_errors;
     QHash<int, double> m_widths;
 };
 
@@ -425,17 +446,35 @@ struct StatFormula {
 // that 3.45 * 20 (68.99999999999999 in binary) gives 69 as the spreadsheet shows, not 68.
 double spreadsheet_floor(double value)
 {
-    if (!std::isfinite(value) || value == 0)
-        return std::floor(value);
+    const double below = std::floor(value);
+    if (!std::isfinite(value) || (value == below && std::fabs(value) < 1e15))
+        return below; // a whole number of at most 15 digits is its own rounding
+    // Rounding to 15 significant digits moves the value by less than a unit of its 14th digit after
+    // the first (10^(e-13), with room for a misjudged exponent e): farther than that from the next
+    // integer, the rounded value has the same floor. Only the rare values that close go through the
+    // decimal text (the curves of one sheet need hundreds of floors).
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 13);
+    if (below + 1 - value > unit)
+        return below;
     return std::floor(QString::number(value, 'g', 15).toDouble());
 }
 
-StatFormula stat_formula(const QString& stat, int row, const QString& level, double l, const QList<int>& coefficients)
+// The cells E to H of a stat's row (1-based), that hold its coefficients a..d.
+using CoefficientCells = std::array<QString, 4>;
+
+CoefficientCells coefficient_cells(int row)
 {
-    const QString a = QStringLiteral("E%1").arg(row);
-    const QString b = QStringLiteral("F%1").arg(row);
-    const QString c = QStringLiteral("G%1").arg(row);
-    const QString d = QStringLiteral("H%1").arg(row);
+    const QString number = QString::number(row);
+    return {u'E' + number, u'F' + number, u'G' + number, u'H' + number};
+}
+
+StatFormula stat_formula(const QString& stat, const CoefficientCells& cells, const QString& level, double l,
+                         const QList<int>& coefficients)
+{
+    const QString& a = cells[0];
+    const QString& b = cells[1];
+    const QString& c = cells[2];
+    const QString& d = cells[3];
     auto coefficient = [&](int i) { return i < coefficients.size() ? double(coefficients[i]) : 0.0; };
     const double va = coefficient(0), vb = coefficient(1), vc = coefficient(2), vd = coefficient(3);
     auto divided = [](double numerator, double denominator) -> std::optional<double> {
@@ -493,6 +532,21 @@ struct DatToXlsx::Formats {
     std::array<lxw_format*, DEPTH_PALETTE_SIZE> depth{};
     QHash<const lxw_format*, bool> bold;
     std::unique_ptr<QTemporaryFile> temp_file;
+    // Read from the store once per workbook rather than once per sheet.
+    const GameData* references_of = nullptr;
+    std::optional<WorkbookReferences> references;
+    // Whether a formula result was written as the division error: only then are the sheet parts
+    // read back and marked when the workbook is closed.
+    bool division_errors = false;
+
+    const WorkbookReferences& references_for(const GameData& game_data)
+    {
+        if (!references || references_of != &game_data) {
+            references = WorkbookReferences::from_game_data(game_data);
+            references_of = &game_data;
+        }
+        return *references;
+    }
 };
 
 DatToXlsx::DatToXlsx() = default;
@@ -616,7 +670,8 @@ void DatToXlsx::close_file()
                                   .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
     }
     try {
-        mark_division_errors(m_temp_path);
+        if (m_formats->division_errors)
+            mark_division_errors(m_temp_path);
         write_file_atomically(m_path, read_whole_file(m_temp_path));
     } catch (...) {
         discard();
@@ -640,7 +695,7 @@ void DatToXlsx::export_to_xlsx(const MonsterAnalyser& monster_analyser, const QS
     m_sheet_names << sheet_name;
     quillane_log(QStringLiteral("Write to XLSX sheet: ") + sheet_name);
 
-    const WorkbookReferences refs = WorkbookReferences::from_game_data(game_data);
+    const WorkbookReferences& refs = m_formats->references_for(game_data);
     try {
         write_monster_sheet(monster_analyser, file_name, sheet_name, refs, analyse_ai);
     } catch (const IndexError& error) {
@@ -658,7 +713,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
     lxw_worksheet* worksheet = workbook_add_worksheet(m_workbook, sheet_utf8.constData());
     if (!worksheet)
         throw ValueError(QStringLiteral("Cannot add the sheet \"%1\" to the workbook").arg(sheet_name));
-    SheetWriter w(worksheet, f.bold);
+    SheetWriter w(worksheet, f.bold, &m_formats->division_errors);
     const auto& record = monster.info_stat_data;
 
     // Captions.
@@ -698,7 +753,9 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
     w.text(ROW_MONSTER_LVL, COL_MONSTER_INFO, QStringLiteral("Monster LVL"), f.row_title);
     w.number(ROW_MONSTER_LVL, COL_MONSTER_INFO + 1, DEFAULT_MONSTER_LVL, f.not_written_back);
     w.text(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO, QStringLiteral("Nb animation"), f.row_title);
-    w.number(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO + 1, double(monster.model_animation_data.nb_animation), f.risky);
+    // For information only (section 3 is written back as it is): the count as read, whatever its size.
+    w.number(ROW_MONSTER_NB_ANIMATION, COL_MONSTER_INFO + 1, double(monster.model_animation_data.nb_animation),
+             f.not_written_back);
     const auto& texts = monster.battle_script_data.battle_text;
     // The rows below the texts hold the legend and the source file name that the import needs.
     if (texts.size() > MAX_COMBAT_TXT)
@@ -741,7 +798,8 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
         w.text(row, COL_STAT, pretty, f.row_title);
         for (int i = 0; i < values.size() && i < 4; ++i)
             w.number(row, COL_STAT + 1 + i, values[i], f.plain);
-        const StatFormula impact = stat_formula(stat, sheet_row, level_cell, DEFAULT_MONSTER_LVL, values);
+        const CoefficientCells cells = coefficient_cells(sheet_row);
+        const StatFormula impact = stat_formula(stat, cells, level_cell, DEFAULT_MONSTER_LVL, values);
         for (int i = 0; i < 4; ++i)
             w.formula(row, COL_STAT + 5 + i, QStringLiteral("=") + impact.impacts[i], f.not_written_back,
                       impact.values[i]);
@@ -752,7 +810,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
         w.text(ROW_GRAPH_PER_LVL, curve_column, pretty, f.column_title);
         for (int level = 1; level <= 100; ++level) {
             const int curve_row = ROW_GRAPH_PER_LVL + level;
-            const StatFormula curve = stat_formula(stat, sheet_row, QStringLiteral("E%1").arg(curve_row + 1), level, values);
+            const StatFormula curve = stat_formula(stat, cells, u'E' + QString::number(curve_row + 1), level, values);
             QString text = QStringLiteral("=") + curve.impacts[0] + u'+' + curve.impacts[1] + u'+' + curve.impacts[2] +
                            u'+' + curve.impacts[3];
             std::optional<double> total = sum_of(curve.values);
@@ -1002,7 +1060,7 @@ void DatToXlsx::create_ref_data(const GameData& game_data)
 {
     if (!m_workbook)
         throw ValueError(QStringLiteral("No workbook is open"));
-    const WorkbookReferences refs = WorkbookReferences::from_game_data(game_data);
+    const WorkbookReferences& refs = m_formats->references_for(game_data);
     const QByteArray title = REF_DATA_SHEET_TITLE.toUtf8();
     lxw_worksheet* worksheet = workbook_add_worksheet(m_workbook, title.constData());
     if (!worksheet)
@@ -1287,8 +1345,9 @@ std::unique_ptr<MonsterAnalyser> XlsxToDat::import_from_xlsx(const XlsxSheet& sh
 
     read_monster_name(game_data, sheet, *monster);
     monster->origin_file_name = source;
-    monster->model_animation_data.nb_animation =
-        cell_int(sheet, DatToXlsx::ROW_MONSTER_NB_ANIMATION, DatToXlsx::COL_MONSTER_INFO + 1);
+    // Only the cells that are written back are read. The animation count (B4) is shown for
+    // information: section 3 is written back byte for byte, and a count it cannot hold (2^31 and
+    // above, past its offsets) is shown as read, so it is never read back nor able to stop the import.
     read_stat(game_data, sheet, *monster);
     read_def(game_data, sheet, *monster);
     read_item(game_data, sheet, *monster);

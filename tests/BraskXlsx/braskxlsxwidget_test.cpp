@@ -25,6 +25,7 @@ public:
     QList<bool> xlsx_asked_for_saving;
     QStringList errors;
     int successes = 0;
+    QStringList success_texts;
     QStringList opened;
     QStringList notices;
 
@@ -36,8 +37,12 @@ protected:
         return xlsx_answer;
     }
     void show_error(const QString& text) override { errors << text; }
-    void show_success() override { ++successes; }
     void show_notice(const QString& text) override { notices << text; }
+    void show_success(const QString& text) override
+    {
+        ++successes;
+        success_texts << text;
+    }
     void open_with_desktop(const QString& path) override { opened << path; }
 };
 
@@ -53,6 +58,7 @@ private slots:
     void launch_runs_the_chosen_monster();
     void failed_run_shows_no_success();
     void interrupted_batch_is_completed_before_the_run();
+    void failed_import_writes_no_file();
 
 private:
     static QComboBox* direction(BraskXlsxWidget& w) { return w.m_work_option; }
@@ -183,7 +189,19 @@ void BraskXlsxWidgetTest::launch_runs_the_chosen_monster()
     open_when_finished(w)->setChecked(false);
     w.launch();
     QCOMPARE(w.successes, 2);
+    QCOMPARE(w.success_texts, (QStringList{"Successful !", "Successful !\n1 monster file written."}));
     QCOMPARE(read_file(m_files.filePath(QStringLiteral("c0m012.dat"))), monster(QStringLiteral("Gayla"), 12).build());
+
+    // A workbook with no sheet for the chosen files writes nothing and says so.
+    write_file(m_files, QStringLiteral("c0m011.dat"), monster(QStringLiteral("Changed"), 3).build());
+    w.dat_answer = {m_files.filePath(QStringLiteral("c0m011.dat"))};
+    w.select_dat_files();
+    limit(w)->setValue(-1);
+    w.launch();
+    QCOMPARE(w.successes, 2);
+    QCOMPARE(w.errors, QStringList{"No monster file was written: no sheet of the workbook is for a selected monster file."});
+    QCOMPARE(read_file(m_files.filePath(QStringLiteral("c0m011.dat"))), monster(QStringLiteral("Changed"), 3).build());
+    write_file(m_files, QStringLiteral("c0m011.dat"), monster(QStringLiteral("Fungar"), 11).build());
 }
 
 void BraskXlsxWidgetTest::failed_run_shows_no_success()
@@ -242,6 +260,45 @@ void BraskXlsxWidgetTest::interrupted_batch_is_completed_before_the_run()
     XlsxReader reader;
     reader.open(w.xlsx_answer);
     QCOMPARE(reader.sheet_titles(), (QStringList{"21 - Fungar", "22 - Gayla", "ref_data"}));
+void BraskXlsxWidgetTest::failed_import_writes_no_file()
+{
+    QDir dir(m_dir.filePath(QStringLiteral("import")));
+    dir.mkpath(QStringLiteral("."));
+    const QStringList names{"c0m011.dat", "c0m012.dat", "c0m040.dat"};
+    QStringList selected;
+    for (int i = 0; i < names.size(); ++i)
+        selected << write_file(dir, names[i], monster(QStringLiteral("Monster %1").arg(i), 10 + i).build());
+    ScriptedXlsxWidget w;
+    w.dat_answer = selected;
+    w.xlsx_answer = dir.filePath(QStringLiteral("stats.xlsx"));
+    w.select_dat_files();
+    w.select_xlsx_file();
+    w.launch();
+    QCOMPARE(w.successes, 1);
+
+    // The third monster file no longer decodes: the first two stay as they are on disk.
+    const QByteArray changed = monster(QStringLiteral("Changed"), 3).build();
+    write_file(dir, names[0], changed);
+    write_file(dir, names[1], changed);
+    testsupport::MonsterFixture garbage = monster(QStringLiteral("Monster 2"), 12);
+    garbage.nb_section = 10;
+    write_file(dir, names[2], garbage.build());
+    choose_direction(w, 1);
+    w.launch();
+    QCOMPARE(w.successes, 1);
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY2(w.errors.first().startsWith(QLatin1String("The import stopped: GarbageFileError: ")), qPrintable(w.errors.first()));
+    QVERIFY2(w.errors.first().endsWith(QLatin1String("\nNo monster file was written.")), qPrintable(w.errors.first()));
+    QCOMPARE(read_file(selected[0]), changed);
+    QCOMPARE(read_file(selected[1]), changed);
+    QCOMPARE(read_file(selected[2]), garbage.build());
+
+    // Once the file is good again, all three are written.
+    write_file(dir, names[2], changed);
+    w.launch();
+    QCOMPARE(w.success_texts.last(), QStringLiteral("Successful !\n3 monster files written."));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(read_file(selected[i]), monster(QStringLiteral("Monster %1").arg(i), 10 + i).build());
 }
 
 QTEST_MAIN(BraskXlsxWidgetTest)

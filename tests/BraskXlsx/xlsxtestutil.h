@@ -15,6 +15,9 @@
 #include <QTest>
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace xlsxtest {
 
 // The store every test uses (tests run in the staged folder, beside Quillane/).
@@ -76,6 +79,31 @@ inline QByteArray zip_part(const QString& path, const QString& part)
     }
     zip_discard(archive);
     return data;
+}
+
+// Replaces one part of a zip archive (a workbook edited as a spreadsheet program would save it).
+inline bool replace_zip_part(const QString& path, const QString& part, const QByteArray& data)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!archive)
+        return false;
+    const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), 0);
+    void* copy = std::malloc(static_cast<size_t>(data.size()));
+    zip_source_t* source = nullptr;
+    if (copy) {
+        std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
+        source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(data.size()), 1);
+        if (!source)
+            std::free(copy);
+    }
+    if (index < 0 || !source || zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) < 0) {
+        if (source)
+            zip_source_free(source);
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
 }
 
 } // namespace xlsxtest

@@ -6,6 +6,7 @@
 #include "xlsxreader.h"
 #include "xlsxtestutil.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +35,9 @@ private slots:
     void failed_or_cancelled_export_writes_nothing();
     void write_back_run();
     void write_back_with_limit();
-    void failing_sheet_leaves_its_file();
+    void failed_write_back_writes_no_file_data();
+    void failed_write_back_writes_no_file();
+    void two_sheets_for_one_file();
     void write_back_refuses_names_that_are_no_monster_number();
     void in_memory_import_data();
     void in_memory_import();
@@ -161,24 +164,84 @@ void BraskXlsxManagerTest::write_back_with_limit()
     QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m012.dat"))), monster(QStringLiteral("Gayla"), 12).build());
 }
 
-void BraskXlsxManagerTest::failing_sheet_leaves_its_file()
+void BraskXlsxManagerTest::failed_write_back_writes_no_file_data()
 {
-    const QDir dir = exported_folder(QStringLiteral("failing"));
-    write_file(dir, QStringLiteral("c0m011.dat"), monster(QStringLiteral("Changed"), 99).build());
-    testsupport::MonsterFixture garbage = monster(QStringLiteral("Gayla"), 12);
-    garbage.nb_section = 10;
-    const QByteArray garbage_bytes = garbage.build();
-    write_file(dir, QStringLiteral("c0m012.dat"), garbage_bytes);
-    const QByteArray forty = monster(QStringLiteral("Changed"), 97).build();
-    write_file(dir, QStringLiteral("c0m040.dat"), forty);
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("third monster file cannot be decoded") << "garbage" << "c0m040.dat";
+    QTest::newRow("third monster file is missing") << "missing" << "c0m040.dat";
+    QTest::newRow("cell of the third sheet") << "cell" << "sheet \"40 - T-Rexaur\", cell F2: expected a whole number";
+}
+
+// The sheets are all read and the files all built before the first is written: a fault at the
+// third monster leaves the first two files as they were.
+void BraskXlsxManagerTest::failed_write_back_writes_no_file()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    const QDir dir = exported_folder(QStringLiteral("failing_") + fault);
+    const QByteArray eleven = monster(QStringLiteral("Changed"), 99).build();
+    const QByteArray twelve = monster(QStringLiteral("Changed too"), 98).build();
+    write_file(dir, QStringLiteral("c0m011.dat"), eleven);
+    write_file(dir, QStringLiteral("c0m012.dat"), twelve);
+    const QString workbook = dir.filePath(QStringLiteral("stats.xlsx"));
+    QByteArray forty = monster(QStringLiteral("T-Rexaur"), 40).build();
+    if (fault == QLatin1String("garbage")) {
+        testsupport::MonsterFixture garbage = monster(QStringLiteral("T-Rexaur"), 40);
+        garbage.nb_section = 10;
+        forty = garbage.build();
+        write_file(dir, QStringLiteral("c0m040.dat"), forty);
+    } else if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("c0m040.dat"))));
+    } else {
+        QString xml = QString::fromUtf8(zip_part(workbook, QStringLiteral("xl/worksheets/sheet3.xml")));
+        static const QRegularExpression f2_value(QStringLiteral("<c r=\"F2\"[^>]*><v>([^<]*)</v>"));
+        const QRegularExpressionMatch match = f2_value.match(xml);
+        QVERIFY(match.hasMatch());
+        xml.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("2.5"));
+        QVERIFY(replace_zip_part(workbook, QStringLiteral("xl/worksheets/sheet3.xml"), xml.toUtf8()));
+    }
+    const QStringList selected = paths(dir, {"c0m011.dat", "c0m012.dat", "c0m040.dat"});
+    manager().load_file(workbook);
+    try {
+        manager().xlsx_to_dat(selected, -1);
+        QFAIL("the write-back went through");
+    } catch (const QuillaneError& error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m011.dat"))), eleven);
+    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m012.dat"))), twelve);
+    if (fault != QLatin1String("missing"))
+        QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m040.dat"))), forty);
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), fault == QLatin1String("missing") ? 3 : 4);
+
+    // The same workbook, built in memory only, for the files that are good.
+    manager().load_file(workbook);
+    const auto files = manager().build_monster_files(paths(dir, {"c0m012.dat", "c0m011.dat"}), -1);
+    QVERIFY(files);
+    QCOMPARE(files->size(), 2);
+    QCOMPARE(files->at(0).first, dir.filePath(QStringLiteral("c0m011.dat"))); // in sheet order
+    QCOMPARE(files->at(1).second, monster(QStringLiteral("Gayla"), 12).build());
+    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m011.dat"))), eleven);
+}
+
+void BraskXlsxManagerTest::two_sheets_for_one_file()
+{
+    // Two files of one number in two folders give a sheet and its " dub"; writing back to one of
+    // them takes the later sheet, as a sheet by sheet run did.
+    QDir dir(m_dir.filePath(QStringLiteral("dub")));
+    dir.mkpath(QStringLiteral("other"));
+    write_file(dir, QStringLiteral("c0m012.dat"), monster(QStringLiteral("Gayla"), 12).build());
+    write_file(QDir(dir.filePath(QStringLiteral("other"))), QStringLiteral("c0m012.dat"),
+               monster(QStringLiteral("Gayla"), 5).build());
+    manager().create_file(dir.filePath(QStringLiteral("stats.xlsx")));
+    QVERIFY(manager().dat_to_xlsx({dir.filePath(QStringLiteral("c0m012.dat")), dir.filePath(QStringLiteral("other/c0m012.dat"))}));
+    write_file(dir, QStringLiteral("c0m012.dat"), monster(QStringLiteral("Changed"), 99).build());
     manager().load_file(dir.filePath(QStringLiteral("stats.xlsx")));
-    QVERIFY_THROWS_EXCEPTION(GarbageFileError,
-                             manager().xlsx_to_dat(paths(dir, {"c0m011.dat", "c0m012.dat", "c0m040.dat"}), -1));
-    // Written before the failure, untouched at and after it.
-    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m011.dat"))), monster(QStringLiteral("Fungar"), 11).build());
-    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m012.dat"))), garbage_bytes);
-    QCOMPARE(read_file(dir.filePath(QStringLiteral("c0m040.dat"))), forty);
-    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 4);
+    const auto files = manager().build_monster_files({dir.filePath(QStringLiteral("c0m012.dat"))}, -1);
+    QVERIFY(files);
+    QCOMPARE(files->size(), 1);
+    QCOMPARE(files->at(0).second, monster(QStringLiteral("Gayla"), 5).build());
 }
 
 void BraskXlsxManagerTest::write_back_refuses_names_that_are_no_monster_number()

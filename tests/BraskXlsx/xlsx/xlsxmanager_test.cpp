@@ -6,6 +6,7 @@
 #include "xlsxtestutil.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,8 @@ private slots:
     void unknown_references_round_trip();
     void export_import_gives_back_the_bytes();
     void battle_texts_past_the_sheet_stay_in_the_file();
+    void animation_count_is_shown_not_read_data();
+    void animation_count_is_shown_not_read();
     void libreoffice_saved_workbook_imports_to_the_same_values();
     void id_texts_data();
     void id_texts();
@@ -500,6 +503,41 @@ void XlsxManagerTest::battle_texts_past_the_sheet_stay_in_the_file()
     auto model = importer.import_from_xlsx(sheet, store(), dir.path());
     QCOMPARE(model->battle_script_data.battle_text.size(), 37);
     QCOMPARE(model->build_file_bytes(store()), fixture.build());
+}
+
+void XlsxManagerTest::animation_count_is_shown_not_read_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::newRow("three") << quint32(3);
+    QTest::newRow("2^31 - 1") << quint32(0x7FFFFFFF);
+    QTest::newRow("2^31") << quint32(0x80000000);
+    QTest::newRow("2^32 - 1") << quint32(0xFFFFFFFF);
+}
+
+// The count of section 3 is shown as read, even one the section cannot hold; section 3 is written
+// back byte for byte, so the cell is never read back and whatever it holds cannot stop the import.
+void XlsxManagerTest::animation_count_is_shown_not_read()
+{
+    QFETCH(quint32, count);
+    QDir dir(m_dir.filePath(QStringLiteral("animations_%1").arg(count)));
+    dir.mkpath(QStringLiteral("."));
+    testsupport::MonsterFixture fixture = monster(QStringLiteral("Gayla"), 12);
+    QByteArray section(4, '\0');
+    qToLittleEndian(count, section.data());
+    fixture.model_animation = section + QByteArray::fromHex("10000000 20000000");
+    const QString path = export_monsters(dir, {{QStringLiteral("c0m012.dat"), fixture}}, true);
+    XlsxToDat importer;
+    importer.load_file(path);
+    XlsxSheet sheet = importer.workbook().sheet(0);
+    QCOMPARE(sheet.cell(QStringLiteral("B4")).number(), double(count));
+    for (const XlsxCellValue& edited : {sheet.cell(QStringLiteral("B4")), text(QStringLiteral("many")), XlsxCellValue(),
+                                        XlsxCellValue::from_number(-1.5), XlsxCellValue::from_number(1e20)}) {
+        sheet.set_cell(QStringLiteral("B4"), edited);
+        auto model = importer.import_from_xlsx(sheet, store(), dir.path());
+        QVERIFY(model);
+        QCOMPARE(model->model_animation_data.nb_animation, qint64(count));
+        QCOMPARE(model->build_file_bytes(store()).toHex(), fixture.build().toHex());
+    }
 }
 
 void XlsxManagerTest::libreoffice_saved_workbook_imports_to_the_same_values()

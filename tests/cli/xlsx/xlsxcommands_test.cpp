@@ -58,7 +58,16 @@ private slots:
 
         result = run_cli({"xlsx", "import", workbook, gayla, fungar});
         QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.contains(QStringLiteral("Wrote 2 monster files from ") + workbook), qPrintable(result.out));
         QCOMPARE(read_file(fungar), monster(QStringLiteral("Fungar")).build());
+
+        // A monster file that no longer decodes stops the import before any file is written.
+        QVERIFY(write_file(gayla, changed));
+        QVERIFY(write_file(fungar, QByteArray("not a monster file")));
+        result = run_cli({"xlsx", "import", workbook, gayla, fungar});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(QStringLiteral(" (no monster file was written)\n")), qPrintable(result.err));
+        QCOMPARE(read_file(gayla), changed);
     }
 
     // Real files hold 0xFF where a monster has no card, devour, drop ...: the run goes through and

@@ -260,6 +260,8 @@ void BraskXlsxWidgetTest::interrupted_batch_is_completed_before_the_run()
     XlsxReader reader;
     reader.open(w.xlsx_answer);
     QCOMPARE(reader.sheet_titles(), (QStringList{"21 - Fungar", "22 - Gayla", "ref_data"}));
+}
+
 void BraskXlsxWidgetTest::failed_import_writes_no_file()
 {
     QDir dir(m_dir.filePath(QStringLiteral("import")));

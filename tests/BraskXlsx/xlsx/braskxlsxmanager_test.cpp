@@ -1,6 +1,7 @@
 // The spreadsheet tool's batch runs: export, write-back and the in-memory import.
 #include "braskxlsxmanager.h"
 
+#include "atomicfile.h"
 #include "monsteranalyser.h"
 #include "progressobserver.h"
 #include "xlsxreader.h"
@@ -38,6 +39,7 @@ private slots:
     void failed_write_back_writes_no_file_data();
     void failed_write_back_writes_no_file();
     void two_sheets_for_one_file();
+    void interrupted_write_back_is_named_an_import();
     void write_back_refuses_names_that_are_no_monster_number();
     void in_memory_import_data();
     void in_memory_import();
@@ -242,6 +244,39 @@ void BraskXlsxManagerTest::two_sheets_for_one_file()
     QVERIFY(files);
     QCOMPARE(files->size(), 1);
     QCOMPARE(files->at(0).second, monster(QStringLiteral("Gayla"), 5).build());
+}
+
+// A write-back killed between its renames is reported by the next run as an import, with the files
+// already written, and completed.
+void BraskXlsxManagerTest::interrupted_write_back_is_named_an_import()
+{
+    QDir dir(m_dir.filePath(QStringLiteral("killed")));
+    dir.mkpath(QStringLiteral("."));
+    const QStringList names{"c0m011.dat", "c0m012.dat", "c0m013.dat"};
+    BraskXlsxManager::MonsterFiles files;
+    for (int i = 0; i < names.size(); ++i) {
+        write_file(dir, names[i], monster(QStringLiteral("Old"), i).build());
+        files.append({dir.filePath(names[i]), monster(QStringLiteral("New"), 20 + i).build()});
+    }
+    struct Killed {};
+    set_atomic_write_rename_hook([](int renamed) {
+        if (renamed == 2)
+            throw Killed{};
+    });
+    try {
+        manager().write_monster_files(files);
+        QFAIL("the hook should have stopped the write");
+    } catch (const Killed&) {
+    }
+    set_atomic_write_rename_hook({});
+    QCOMPARE(read_file(files[2].first), monster(QStringLiteral("Old"), 2).build());
+
+    const QStringList messages = recover_interrupted_writes({files[2].first});
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QLatin1String("The last import was interrupted after 2 of 3 files (c0m011.dat, c0m012.dat)")),
+             qPrintable(messages[0]));
+    for (const auto& [path, bytes] : files)
+        QCOMPARE(read_file(path), bytes);
 }
 
 void BraskXlsxManagerTest::write_back_refuses_names_that_are_no_monster_number()

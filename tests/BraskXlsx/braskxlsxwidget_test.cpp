@@ -2,6 +2,7 @@
 #include "braskxlsxwidget.h"
 
 #include "atomicfile.h"
+#include "killedwrite.h"
 #include "xlsxreader.h"
 #include "xlsxtestutil.h"
 
@@ -232,20 +233,13 @@ void BraskXlsxWidgetTest::interrupted_batch_is_completed_before_the_run()
     write_file(files, QStringLiteral("c0m021.dat"), monster(QStringLiteral("Old"), 1).build());
     write_file(files, QStringLiteral("c0m022.dat"), monster(QStringLiteral("Old"), 2).build());
     // A write-back killed after its first file.
-    struct Killed {};
-    set_atomic_write_rename_hook([](int renamed) {
-        if (renamed == 1)
-            throw Killed{};
-    });
     AtomicWriteOptions options;
     options.job = QStringLiteral("import");
-    try {
+    QVERIFY(testsupport::killed_after_renames(1, [&] {
         write_files_atomically({{paths[0], monster(QStringLiteral("Fungar"), 11).build()},
                                 {paths[1], monster(QStringLiteral("Gayla"), 12).build()}},
                                options);
-    } catch (const Killed&) {
-    }
-    set_atomic_write_rename_hook({});
+    }));
 
     ScriptedXlsxWidget w;
     w.dat_answer = paths;

@@ -1,6 +1,7 @@
 #include "pollettranslator.h"
 #include "atomicfile.h"
 #include "exefixture.h"
+#include "killedwrite.h"
 #include "model/translatortestutil.h"
 #include "mngrpfixture.h"
 #include "saveaskerspy.h"
@@ -267,16 +268,9 @@ void PolletTranslatorTest::menu_archive_left_half_saved_is_repaired_on_open()
     const QString mngrp = put_file(m_dir, "mngrp.bin", QByteArray(64, '\xff'));
     const QString mngrphd = put_file(m_dir, "mngrphd.bin", QByteArray(8, '\x00'));
     // A save killed after its first rename: the archive is new, its header the old one.
-    struct Killed {};
-    set_atomic_write_rename_hook([](int renamed) {
-        if (renamed == 1)
-            throw Killed{};
-    });
-    try {
+    QVERIFY(testsupport::killed_after_renames(1, [&] {
         write_files_atomically({{mngrp, archive.mngrp}, {mngrphd, archive.mngrphd}});
-    } catch (const Killed&) {
-    }
-    set_atomic_write_rename_hook({});
+    }));
     QCOMPARE(testsupport::read_file(mngrphd), QByteArray(8, '\x00'));
 
     m_window->m_file_kind->setCurrentIndex(2);

@@ -4,6 +4,7 @@
 #include "fsarchivefile.h"
 #include "fsfixture.h"
 #include "gamedata.h"
+#include "killedwrite.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -90,20 +91,10 @@ private slots:
         const FsTriple edited = fs_fixture_field_archive(
             {{QStringLiteral("bccent12"), {game_data.translate_str_to_hex(QStringLiteral("Hello there"))}},
              {QStringLiteral("bdifrit1"), {game_data.translate_str_to_hex(QStringLiteral("Shiva"))}}});
-        struct Killed {};
         // The three backups and field.fi are renamed: the live triple no longer matches.
-        set_atomic_write_rename_hook([](int renamed) {
-            if (renamed == 4)
-                throw Killed{};
-        });
-        bool killed = false;
-        try {
+        QVERIFY(testsupport::killed_after_renames(4, [&] {
             write_fs_triple(fs, edited, true);
-        } catch (const Killed&) {
-            killed = true;
-        }
-        set_atomic_write_rename_hook({});
-        QVERIFY(killed);
+        }));
 
         const CliResult listed = run_cli({QStringLiteral("fs"), QStringLiteral("list"), fs});
         QCOMPARE(listed.status, 0);

@@ -7,6 +7,7 @@
 #include "clirunner.h"
 #include "fsfixture.h"
 #include "gamedata.h"
+#include "killedwrite.h"
 #include "monsterfixture.h"
 #include "testsupport.h"
 
@@ -74,19 +75,9 @@ private slots:
         BattleKind kind(m_game_data);
         kind.open({paths, QString()});
         kind.import_csv(put("k/edited.csv", "h|h|h|h\r\nx|0|1|Bites!\r\nx|2|1|Scratch!\r\n"));
-        struct Killed {};
-        set_atomic_write_rename_hook([](int renamed) {
-            if (renamed == 1)
-                throw Killed{};
-        });
-        bool killed = false;
-        try {
+        QVERIFY(testsupport::killed_after_renames(1, [&] {
             kind.save(QString());
-        } catch (const Killed&) {
-            killed = true;
-        }
-        set_atomic_write_rename_hook({});
-        QVERIFY(killed);
+        }));
 
         const CliResult dump = run_cli(QStringList{"translate", "dump"} + paths);
         QCOMPARE(dump.status, 0);

@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 #include "clirunner.h"
 #include "gamedata.h"
+#include "killedwrite.h"
 #include "mngrpfixture.h"
 #include "testsupport.h"
 
@@ -55,16 +56,9 @@ private slots:
     {
         QVERIFY(write_file(m_mngrp, QByteArray(64, '\xff')));
         QVERIFY(write_file(m_mngrphd, QByteArray(8, '\x00')));
-        struct Killed {};
-        set_atomic_write_rename_hook([](int renamed) {
-            if (renamed == 1)
-                throw Killed{};
-        });
-        try {
+        QVERIFY(testsupport::killed_after_renames(1, [&] {
             write_files_atomically({{m_mngrp, m_archive.mngrp}, {m_mngrphd, m_archive.mngrphd}});
-        } catch (const Killed&) {
-        }
-        set_atomic_write_rename_hook({});
+        }));
         const CliResult result = run_cli({"translate", "dump", m_mngrp, "--mngrphd", m_mngrphd});
         QCOMPARE(result.status, 0);
         QVERIFY2(result.err.startsWith("The last save of mngrp.bin and mngrphd.bin was interrupted after 1 of 2 files "

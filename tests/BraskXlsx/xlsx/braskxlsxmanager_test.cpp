@@ -2,6 +2,7 @@
 #include "braskxlsxmanager.h"
 
 #include "atomicfile.h"
+#include "killedwrite.h"
 #include "monsteranalyser.h"
 #include "progressobserver.h"
 #include "xlsxreader.h"
@@ -258,17 +259,9 @@ void BraskXlsxManagerTest::interrupted_write_back_is_named_an_import()
         write_file(dir, names[i], monster(QStringLiteral("Old"), i).build());
         files.append({dir.filePath(names[i]), monster(QStringLiteral("New"), 20 + i).build()});
     }
-    struct Killed {};
-    set_atomic_write_rename_hook([](int renamed) {
-        if (renamed == 2)
-            throw Killed{};
-    });
-    try {
+    QVERIFY(testsupport::killed_after_renames(2, [&] {
         manager().write_monster_files(files);
-        QFAIL("the hook should have stopped the write");
-    } catch (const Killed&) {
-    }
-    set_atomic_write_rename_hook({});
+    }));
     QCOMPARE(read_file(files[2].first), monster(QStringLiteral("Old"), 2).build());
 
     const QStringList messages = recover_interrupted_writes({files[2].first});

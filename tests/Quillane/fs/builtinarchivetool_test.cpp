@@ -4,6 +4,7 @@
 #include "fsfixture.h"
 #include "fstexttable.h"
 #include "gamedata.h"
+#include "killedwrite.h"
 #include "progressobserver.h"
 #include "quillaneerrors.h"
 #include "testsupport.h"
@@ -260,20 +261,10 @@ private slots:
         const QString fs = dir.filePath(QStringLiteral("field.fs"));
         QVERIFY(write_fs_fixture(fs, fields()));
         const QString csv = edited_csv(dir, fs);
-        struct Killed {};
         // After the three backups and field.fi: the .fi is new, the .fl and .fs old.
-        set_atomic_write_rename_hook([](int renamed) {
-            if (renamed == 4)
-                throw Killed{};
-        });
-        bool killed = false;
-        try {
+        QVERIFY(testsupport::killed_after_renames(4, [&] {
             BuiltinArchiveTool(store()).import_csv(fs, csv);
-        } catch (const Killed&) {
-            killed = true;
-        }
-        set_atomic_write_rename_hook({});
-        QVERIFY(killed);
+        }));
         QVERIFY(read_file(dir.filePath(QStringLiteral("field.fi"))) != fields().fi);
         QCOMPARE(read_file(fs), fields().fs);
 

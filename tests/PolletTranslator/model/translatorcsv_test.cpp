@@ -1,3 +1,4 @@
+#include "fs/fskind.h"
 #include "kernel/kernelkind.h"
 #include "translatorcsv.h"
 #include "translatorreference.h"
@@ -51,6 +52,7 @@ private slots:
     void reference_and_comment_round_trip();
     void columns_found_by_header_data();
     void columns_found_by_header();
+    void archive_csv_has_no_extra_columns();
 };
 
 void TranslatorCsvTest::fields_round_trip_data()
@@ -276,6 +278,26 @@ void TranslatorCsvTest::columns_found_by_header()
         QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
         QCOMPARE(kernel.text(0, 1), generated_text(COMMANDS, 1));
     }
+}
+
+void TranslatorCsvTest::archive_csv_has_no_extra_columns()
+{
+    // The archive tool writes its own CSV: asking for a Reference or Comment column is refused before
+    // the tool runs, and nothing is written.
+    QTemporaryDir dir;
+    FieldFsKind kind(game_data());
+    for (const char* name : {"field.fi", "field.fl"})
+        put_file(dir, name, "x");
+    kind.open({{put_file(dir, "field.fs", "x")}, QString()});
+    const QString csv = dir.filePath("field.csv");
+    try {
+        kind.export_csv(csv, {nullptr, true});
+        QFAIL("the CSV was written");
+    } catch (const ValueError& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("The CSV of a field archive is the archive tool's own, without Reference or Comment columns"));
+    }
+    QVERIFY(!QFile::exists(csv));
 }
 
 QTEST_GUILESS_MAIN(TranslatorCsvTest)

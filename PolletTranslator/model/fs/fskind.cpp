@@ -106,7 +106,6 @@ TranslatorSaveReport FsKind::save(const QString& folder)
     if (!m_stale.isEmpty())
         throw ValueError(QStringLiteral("The texts shown are not the ones %1 holds now (%2): open it again")
                              .arg(archive_name, m_stale));
-    // Checked here with the views' names, then once more by the import itself.
     const QVector<FsTextRow> rows = m_texts.edited_rows();
     BuiltinArchiveTool tool(game_data());
     tool.set_backup(true);

@@ -135,21 +135,9 @@ QVector<FsTextRow> FsTextViews::edited_rows() const
 {
     QVector<FsTextRow> rows;
     for (const View& view : m_views)
-        for (size_t i = 0; i < view.texts.size(); ++i) {
-            const QString& text = view.texts[i]->get_str();
-            if (text == view.saved[qsizetype(i)])
-                continue;
-            QByteArray encoded;
-            try {
-                encoded = m_game_data->translate_str_to_hex(text);
-            } catch (const ValueError& error) {
-                throw ValueError(QStringLiteral("%1: the text cannot be encoded: %2").arg(where(view.name, int(i)), error.message()));
-            }
-            if (encoded.contains('\0'))
-                throw ValueError(QStringLiteral("%1: the text holds a 0x00 byte ({x00}), which would end it early in the game")
-                                     .arg(where(view.name, int(i))));
-            rows.append({view.file, int(i), text});
-        }
+        for (size_t i = 0; i < view.texts.size(); ++i)
+            if (view.texts[i]->get_str() != view.saved[qsizetype(i)])
+                rows.append({view.file, int(i), view.texts[i]->get_str()});
     return rows;
 }
 

@@ -36,8 +36,8 @@ public:
     bool is_empty() const { return m_views.empty(); }
     // Texts whose string differs from the archive's.
     int edited_count() const;
-    // The rows of the edited texts, for an import. Each is checked as the import would check it (an
-    // encodable text without a 0x00 byte); ValueError naming the view and the text otherwise.
+    // The rows of the edited texts, for an import. (The text objects take only texts the codec can
+    // write, and the import checks every row once more before anything is written.)
     QVector<FsTextRow> edited_rows() const;
     // Every text as it is now.
     QVector<FsTextRow> rows() const;

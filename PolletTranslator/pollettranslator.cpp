@@ -343,6 +343,11 @@ void PolletTranslator::build_views()
 {
     // Built hidden, so that the layout runs once for all rows.
     m_scroll_content->setUpdatesEnabled(false);
+    // Sections added to a shown parent are each shown later by a queued call, and each such show
+    // lays out every section again: with the field archive's hundreds of views that took seconds.
+    // Added to a hidden parent they are shown with it, in one pass.
+    const bool hidden = m_scroll_content->isHidden();
+    m_scroll_content->hide();
     int line = 2;
     for (const TranslatorView& view : m_kind->views()) {
         auto* section = new SectionWidget(view, line, m_scroll_content);
@@ -355,6 +360,8 @@ void PolletTranslator::build_views()
             m_section_layout->addWidget(section);
         m_section_widget_list.append(section);
     }
+    if (!hidden)
+        m_scroll_content->show();
     m_scroll_content->setUpdatesEnabled(true);
     schedule_visible_rows();
 }

@@ -42,13 +42,15 @@ const QString COMPRESSED_WARNING =
 QString archive_warning(const QString& archive, const QString& what)
 {
     return QStringLiteral("This tool use ostrik (please download with the button after canal), an external tool, "
-                          "made by the author of ostrik, to manage all %1 text (%2). <br/> Due to this, the tool "
-                          "doesn't offer direct modification but allows to export and import csv. <br/> The input is "
+                          "made by the author of ostrik, to manage all %1 text (%2). <br/> The texts are shown below, one view per "
+                          "text file, and can be edited here; the csv buttons export and import them. <br/> The input is "
                           "the %1.fs file (need the .fi and .fl with same name and in same folder than %1.fs)<br/>It "
                           "will output a folder containing only the msd files which correspond to the file text.<br/>"
                           "Without ostrik, or on a system where it cannot start, the translator's own archive tool "
                           "does the same work.<br/><b>/!\\ When saving or uploading csv, there "
-                          "is a lot of work being done, so be patient.</b><br/>The save put all files in a %1 folder "
+                          "is a lot of work being done, so be patient.</b><br/>With texts edited, the save writes them "
+                          "into the %1.fs archive (the previous .fs, .fi and .fl are kept as .bak files). With no "
+                          "text edited, the save put all files in a %1 folder "
                           "that can be directly put in the direct folder of FFNx.")
         .arg(archive, what);
 }
@@ -122,22 +124,24 @@ private:
 // For the duration of one long run of the kind: every control disabled and the busy dialog shown.
 class PolletTranslator::LongRun {
 public:
-    LongRun(PolletTranslator& window, const QString& title) : m_window(window)
+    LongRun(PolletTranslator& window, const QString& title) : LongRun(window, window.m_kind.get(), title) {}
+    // For a kind that is not the loaded one yet (while it opens its file).
+    LongRun(PolletTranslator& window, TranslatorKind* kind, const QString& title) : m_window(window), m_kind(kind)
     {
-        if (!window.m_kind || !window.m_kind->runs_long())
+        if (!kind || !kind->runs_long())
             return;
         for (QPushButton* button : window.findChildren<QPushButton*>())
             button->setEnabled(false);
         window.m_file_kind->setEnabled(false);
         window.m_scroll_area->setEnabled(false);
-        m_progress = std::make_unique<BusyProgress>(&window, title, window.m_kind->long_run_can_stop());
-        window.m_kind->set_progress(m_progress.get());
+        m_progress = std::make_unique<BusyProgress>(&window, title, kind->long_run_can_stop());
+        kind->set_progress(m_progress.get());
     }
     ~LongRun()
     {
         if (!m_progress)
             return;
-        m_window.m_kind->set_progress(nullptr);
+        m_kind->set_progress(nullptr);
         m_progress.reset();
         // refresh_controls, which every action ends with, sets the rest as the kind wants.
         m_window.m_file_kind->setEnabled(true);
@@ -149,6 +153,7 @@ public:
 
 private:
     PolletTranslator& m_window;
+    TranslatorKind* m_kind;
     std::unique_ptr<BusyProgress> m_progress;
 };
 
@@ -338,6 +343,11 @@ void PolletTranslator::build_views()
 {
     // Built hidden, so that the layout runs once for all rows.
     m_scroll_content->setUpdatesEnabled(false);
+    // Sections added to a shown parent are each shown later by a queued call, and each such show
+    // lays out every section again: with the field archive's hundreds of views that took seconds.
+    // Added to a hidden parent they are shown with it, in one pass.
+    const bool hidden = m_scroll_content->isHidden();
+    m_scroll_content->hide();
     int line = 2;
     for (const TranslatorView& view : m_kind->views()) {
         auto* section = new SectionWidget(view, line, m_scroll_content);
@@ -350,6 +360,8 @@ void PolletTranslator::build_views()
             m_section_layout->addWidget(section);
         m_section_widget_list.append(section);
     }
+    if (!hidden)
+        m_scroll_content->show();
     m_scroll_content->setUpdatesEnabled(true);
     schedule_visible_rows();
 }
@@ -436,7 +448,10 @@ void PolletTranslator::open_file()
                 show_message(QMessageBox::Information, INTERRUPTED_TITLE,
                              repaired.join(QLatin1String("\n\n")).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
             }
-            kind->open(request);
+            {
+                LongRun run(*this, kind.get(), QStringLiteral("Reading the texts with the archive tool..."));
+                kind->open(request);
+            }
             clear_views();
             m_kind = std::move(kind);
             m_file_loaded_type = m_kind->file_type();
@@ -471,7 +486,9 @@ bool PolletTranslator::save_file()
         if (go) {
             TranslatorSaveReport report;
             {
-                LongRun run(*this, QStringLiteral("Building the folder with the archive tool..."));
+                // The archive kinds build a folder, or write the edited texts into the archive.
+                LongRun run(*this, folder.isEmpty() ? QStringLiteral("Saving the texts into the archive...")
+                                                    : QStringLiteral("Building the folder with the archive tool..."));
                 report = m_kind->save(folder);
             }
             // Kinds that save into a folder (the executable's .msd files) never write the opened file.

@@ -105,17 +105,25 @@ void BuiltinArchiveTool::pack(const QString& fs_path, const QString& folder_dest
     write_fs_triple(fs_path, triple, m_backup);
 }
 
+QVector<FsTextRow> BuiltinArchiveTool::read_texts(const QString& fs_path, ProgressObserver* progress) const
+{
+    return FsTextTable(m_game_data).export_texts(open(fs_path), progress);
+}
+
 void BuiltinArchiveTool::export_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress)
 {
-    const FsArchive archive = open(fs_path);
-    const QVector<FsTextRow> rows = FsTextTable(m_game_data).export_texts(archive, progress);
-    write_file_atomically(csv_path, FsTextTable::to_csv(rows));
+    write_file_atomically(csv_path, FsTextTable::to_csv(read_texts(fs_path, progress)));
 }
 
 void BuiltinArchiveTool::import_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress)
 {
     m_last_changed_files = 0;
-    const QVector<FsTextRow> rows = FsTextTable::from_csv(read_whole_file(csv_path));
+    import_rows(fs_path, FsTextTable::from_csv(read_whole_file(csv_path)), progress);
+}
+
+int BuiltinArchiveTool::import_rows(const QString& fs_path, const QVector<FsTextRow>& rows, ProgressObserver* progress)
+{
+    m_last_changed_files = 0;
     const FsArchive archive = open(fs_path);
     int changed = 0;
     const FsTriple triple = FsTextTable(m_game_data).import_texts(archive, rows, progress, &changed);
@@ -123,4 +131,5 @@ void BuiltinArchiveTool::import_csv(const QString& fs_path, const QString& csv_p
         write_fs_triple(fs_path, triple, m_backup);
     m_last_changed_files = changed;
     quillane_log(QStringLiteral("%1: %2 text file(s) changed").arg(QFileInfo(fs_path).fileName()).arg(changed));
+    return changed;
 }

@@ -2,6 +2,9 @@
 // The archive tool built into Kelvorn: the four operations done by Quillane's own archive model,
 // on any platform, without an outside program.
 #include "archivetool.h"
+#include "fstexttable.h"
+
+#include <QVector>
 
 class GameData;
 class FsArchive;
@@ -21,6 +24,12 @@ public:
     void pack(const QString& fs_path, const QString& folder_dest_path, ProgressObserver* progress = nullptr) override;
     void export_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) override;
     void import_csv(const QString& fs_path, const QString& csv_path, ProgressObserver* progress = nullptr) override;
+    // The two halves of the CSV operations without the CSV: every text of the archive as rows, and
+    // the rows put into the archive (checked all first; the triple replaced only when a file changed,
+    // with backups as set above). The translator's own views read and save through these, so they
+    // write exactly what a CSV import would. import_rows answers last_changed_files().
+    QVector<FsTextRow> read_texts(const QString& fs_path, ProgressObserver* progress = nullptr) const;
+    int import_rows(const QString& fs_path, const QVector<FsTextRow>& rows, ProgressObserver* progress = nullptr);
     // Nothing is written before a run's last step.
     bool stops_cleanly() const override { return true; }
     // How many files of the archive the last import rewrote (0: the archive was left alone).

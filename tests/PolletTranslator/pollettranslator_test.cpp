@@ -15,6 +15,8 @@
 #include "monsterfixture.h"
 #include "archivetoolstandin.h"
 #include "fsfixture.h"
+#include "builtinarchivetool.h"
+#include "fstexttable.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -94,6 +96,7 @@ private slots:
     void monster_files_open_edit_save();
     void archive_kind_runs_the_tool_and_reports_failures();
     void archive_kind_with_the_builtin_tool();
+    void archive_texts_are_edited_and_saved_into_the_archive();
 
 private:
     QTemporaryDir m_dir;
@@ -799,6 +802,57 @@ void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
     QVERIFY(testsupport::read_file(msd).contains(game_data().translate_str_to_hex("Bonjour")));
     QVERIFY(testsupport::read_file(m_dir.filePath("direct/field/mapdata/bg/bggate_1/bggate_1.msd"))
                 .contains(game_data().translate_str_to_hex("Gate")));
+}
+
+// The field texts as views: read with the busy dialog up, edited in the rows, saved into the archive
+// (old files kept as .bak); with nothing edited, Save builds the loader folder again.
+void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
+{
+    const QString fs = m_dir.filePath("game/field.fs");
+    QVERIFY(QDir().mkpath(QFileInfo(fs).path()));
+    const FsTriple before =
+        testsupport::fs_fixture_field_archive({{"bccent12", {game_data().translate_str_to_hex("Hello there")}},
+                                               {"bggate_1", {game_data().translate_str_to_hex("Gate"),
+                                                             game_data().translate_str_to_hex("Closed")}}});
+    QVERIFY(testsupport::write_fs_fixture(fs, before));
+    m_window->m_file_kind->setCurrentIndex(5);
+    {
+        BusyWatch watch(*m_window);
+        open(fs);
+        QVERIFY2(watch.labels.join(" / ").contains("Reading the texts with the archive tool..."),
+                 qPrintable(watch.labels.join(" / ")));
+    }
+    QVERIFY(m_window->boxes.isEmpty());
+    QCOMPARE(m_window->section_widget_list().size(), 2);
+    QCOMPARE(m_window->section_widget_list()[1]->section().name, QStringLiteral("bggate_1.msd"));
+    QCOMPARE(row(1, 1)->editor()->toPlainText(), QStringLiteral("Closed"));
+    QCOMPARE(row(1, 1)->line_number(), 4);
+
+    // A character the font lacks is refused in the row: nothing edited, nothing to write.
+    row(1, 0)->editor()->setPlainText(QStringLiteral("Gate €"));
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Forbidden char"));
+    QCOMPARE(row(1, 0)->translation()->get_str(), QStringLiteral("Gate"));
+
+    row(1, 1)->editor()->setPlainText(QStringLiteral("Fermé\nfor now"));
+    QVERIFY(m_window->document().is_modified());
+    const int captions = int(m_window->captions.size());
+    QVERIFY(m_window->save_file());
+    QCOMPARE(m_window->captions.size(), captions); // no folder asked
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Data saved"));
+    QVERIFY2(m_window->boxes.last().text.endsWith("<b>field.fs</b>"), qPrintable(m_window->boxes.last().text));
+    QVERIFY(!m_window->document().is_modified());
+    QCOMPARE(testsupport::read_file(fs + ".bak"), before.fs);
+    BuiltinArchiveTool tool(game_data());
+    const QVector<FsTextRow> rows = tool.read_texts(fs);
+    QCOMPARE(rows.last().text, QStringLiteral("Fermé\\nfor now"));
+    QCOMPARE(rows.first().text, QStringLiteral("Hello there"));
+
+    m_window->folder_answer = m_dir.filePath("direct");
+    m_window->save_file();
+    QCOMPARE(m_window->captions.last(), QStringLiteral("Save field fs unpacked"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>direct</b>"));
+    QVERIFY(testsupport::read_file(m_dir.filePath("direct/field/mapdata/bg/bggate_1/bggate_1.msd"))
+                .contains(game_data().translate_str_to_hex("Fermé")));
 }
 
 QTEST_MAIN(PolletTranslatorTest)

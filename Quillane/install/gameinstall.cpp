@@ -35,8 +35,9 @@ constexpr KindName KIND_NAMES[] = {
 };
 
 // The game's own executables of the 2000 and 2013 releases ("FF8.exe", "FF8_EN.exe"); launchers
-// and configuration programs have longer names. The Remaster's executable name is not documented,
-// so none is listed there.
+// and configuration programs have longer names. UNCONFIRMED: no fact sheet names the executables;
+// these are the names the executable tools are used with. The Remaster's is not documented, so
+// none is listed there.
 const QRegularExpression& executable_name()
 {
     static const QRegularExpression pattern(QStringLiteral("^ff8(?:_([a-z]{2}))?\\.exe$"),

@@ -38,7 +38,8 @@ QString remaster_relative_path(const QString& container_folder, const QString& a
 
 // The executable's text tables that the loader reads from loose .msd files.
 const QStringList& exe_text_names();
-// "exe/<name>", or "<language folder>/exe/<name>" for one language only.
+// "exe/<name>", or "<language folder>/exe/<name>" for one language only. UNCONFIRMED which spelling
+// of the language the loader expects there; callers pass the archives' own ("eng").
 QString exe_text_relative_path(const QString& name, const QString& language_folder = QString());
 
 // The executable patch folder (.hext files) below the game folder for a release and language

@@ -24,7 +24,9 @@
 #include "translatorcsv.h"
 #include "translatorwidth.h"
 #include "xlsxreader.h"
+#include "zzzarchive.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -578,6 +580,32 @@ int fuzz_fs_archive(const uint8_t* data, size_t size)
     return 0;
 }
 
+// ---- The Remaster's .zzz container: a table that opens names every entry it refuses, and every
+// other entry reads whole within the container.
+
+int fuzz_zzz_container(const uint8_t* data, size_t size)
+{
+    QuietLog quiet;
+    QByteArray bytes = input_bytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<ZzzArchive> zzz;
+    if (!accepted([&] { zzz = std::make_unique<ZzzArchive>(ZzzArchive::read_table(buffer, QStringLiteral("fuzz.zzz"))); }))
+        return 0;
+    for (int i = 0; i < zzz->entries().size(); ++i) {
+        const ZzzEntry& entry = zzz->entries()[i];
+        QByteArray content;
+        const bool read = accepted([&] { content = zzz->read(buffer, i); });
+        check(read == entry.problem.isEmpty(), QStringLiteral("zzz: entry %1 reads although refused, or is refused silently").arg(i));
+        if (read)
+            check(content.size() == static_cast<qsizetype>(entry.size) &&
+                      content == bytes.mid(static_cast<qsizetype>(entry.offset), entry.size),
+                  QStringLiteral("zzz: entry %1 reads other bytes than its table gives").arg(i));
+        check(zzz->find(entry.name) >= 0, QStringLiteral("zzz: entry %1 is not found by its own name").arg(i));
+    }
+    return 0;
+}
+
 // ---- LZSS: any stream decodes within bounds; any content encodes to a stream that decodes to it.
 
 int fuzz_lzss(const uint8_t* data, size_t size)
@@ -782,6 +810,7 @@ const QList<HarnessEntry>& harnesses()
         {"remaster_card_names", fuzz_remaster_card_names},
         {"fs_archive", fuzz_fs_archive},
         {"lzss", fuzz_lzss},
+        {"zzz_container", fuzz_zzz_container},
         {"shop", fuzz_shop},
         {"translation_csv", fuzz_translation_csv},
         {"sysfnt_tdw", fuzz_sysfnt_tdw},

@@ -61,6 +61,7 @@ int fuzz_exe_texts(const uint8_t* data, size_t size);
 int fuzz_remaster_card_names(const uint8_t* data, size_t size);
 int fuzz_fs_archive(const uint8_t* data, size_t size);
 int fuzz_lzss(const uint8_t* data, size_t size);
+int fuzz_zzz_container(const uint8_t* data, size_t size);
 int fuzz_shop(const uint8_t* data, size_t size);
 int fuzz_translation_csv(const uint8_t* data, size_t size);
 int fuzz_sysfnt_tdw(const uint8_t* data, size_t size);

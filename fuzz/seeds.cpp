@@ -7,6 +7,7 @@
 #include "fsfixture.h"
 #include "gamedata.h"
 #include "harnesses.h"
+#include "installfixture.h"
 #include "kernelfixture.h"
 #include "lzss.h"
 #include "mngrpfixture.h"
@@ -104,6 +105,13 @@ QList<Seed> seed_inputs(GameData& gd)
 
     add("lzss", "literal", testsupport::fs_fixture_literal_lzss(QByteArray("abcdefghijabcdefghij")));
     add("lzss", "packed", lzss::compress(QByteArray("the the the the the the the end")));
+    const FsTriple remaster = testsupport::fs_fixture_archive({{QStringLiteral("C:\\ff8\\Data\\x\\kernel.bin"), QByteArray("Squall ").repeated(20), 2}});
+    add("fs_archive", "lz4", join_parts({remaster.fi, remaster.fl, remaster.fs}));
+    add("zzz_container", "archive_and_music",
+        testsupport::zzz_fixture({{QStringLiteral("data\\lang-en\\main.fi"), remaster.fi},
+                                  {QStringLiteral("data\\lang-en\\main.fl"), remaster.fl},
+                                  {QStringLiteral("data\\lang-en\\main.fs"), remaster.fs},
+                                  {QStringLiteral("data\\music\\empty.ogg"), QByteArray()}}));
 
     add("shop", "standard", shopfixture::shop_file());
     add("shop", "unknown_ids", shopfixture::shop_file({{0, 0, 0xFF, 0x00}, {19, 15, 0x00, 0x7F}}, QByteArray("TAIL")));

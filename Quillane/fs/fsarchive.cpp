@@ -1,6 +1,7 @@
 #include "fsarchive.h"
 
 #include "bytesio.h"
+#include "lz4block.h"
 #include "lzss.h"
 #include "quillaneerrors.h"
 
@@ -30,33 +31,41 @@ QByteArray fingerprint(const FsTriple& triple)
 
 } // namespace
 
+QVector<FsEntry> FsArchive::parse_index(const QByteArray& fi, const QByteArray& fl, const QString& name)
+{
+    if (fi.size() % FI_RECORD_SIZE != 0)
+        throw ArchiveError(QStringLiteral("%1: the index (.fi) holds %2 bytes, not a whole number of %3-byte entries")
+                               .arg(name).arg(fi.size()).arg(FI_RECORD_SIZE));
+    const QVector<QString> paths = parse_fl(fl);
+    const qsizetype count = fi.size() / FI_RECORD_SIZE;
+    if (paths.size() != count)
+        throw ArchiveError(QStringLiteral("%1: the path list (.fl) has %2 path(s) for %3 index entries")
+                               .arg(name).arg(paths.size()).arg(count));
+    QVector<FsEntry> entries(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        FsEntry& entry = entries[i];
+        entry.path = paths[i];
+        entry.size = static_cast<quint32>(bytesio::read_le(fi, i * FI_RECORD_SIZE, 4));
+        entry.offset = static_cast<quint32>(bytesio::read_le(fi, i * FI_RECORD_SIZE + 4, 4));
+        entry.compression = static_cast<quint32>(bytesio::read_le(fi, i * FI_RECORD_SIZE + 8, 4));
+    }
+    return entries;
+}
+
 FsArchive::FsArchive(FsTriple triple, const QString& name) : m_triple(std::move(triple)), m_name(name)
 {
-    if (m_triple.fi.size() % FI_RECORD_SIZE != 0)
-        throw ArchiveError(QStringLiteral("%1: the index (.fi) holds %2 bytes, not a whole number of %3-byte entries")
-                               .arg(m_name).arg(m_triple.fi.size()).arg(FI_RECORD_SIZE));
-
     const QByteArray& fl = m_triple.fl;
     m_fl_line_end = fl.contains("\r\n") || !fl.contains('\n') ? QByteArray("\r\n") : QByteArray("\n");
     m_fl_final_line_end = fl.isEmpty() || fl.endsWith('\n');
-    const QVector<QString> paths = parse_fl(fl);
-    const qsizetype count = m_triple.fi.size() / FI_RECORD_SIZE;
-    if (paths.size() != count)
-        throw ArchiveError(QStringLiteral("%1: the path list (.fl) has %2 path(s) for %3 index entries")
-                               .arg(m_name).arg(paths.size()).arg(count));
+    m_entries = parse_index(m_triple.fi, fl, m_name);
+    const qsizetype count = m_entries.size();
 
     const qsizetype fs_size = m_triple.fs.size();
     QVector<int> unknown_kinds;
-    m_entries.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        FsEntry entry;
-        entry.path = paths[i];
+        const FsEntry& entry = m_entries[i];
         if (!m_index_of.contains(entry.path.toLower())) // the first of equal paths
             m_index_of.insert(entry.path.toLower(), static_cast<int>(i));
-        entry.size = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE, 4));
-        entry.offset = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE + 4, 4));
-        entry.compression = static_cast<quint32>(bytesio::read_le(m_triple.fi, i * FI_RECORD_SIZE + 8, 4));
-        m_entries.append(entry);
         const QString label = entry_label(static_cast<int>(i));
         if (entry.offset > fs_size || (entry.offset == fs_size && entry.size > 0))
             throw ArchiveError(QStringLiteral("%1 starts at %2, past the end of the archive data (%3 bytes)")
@@ -74,7 +83,7 @@ FsArchive::FsArchive(FsTriple triple, const QString& name) : m_triple(std::move(
         if (entry.offset + stored > fs_size)
             throw ArchiveError(QStringLiteral("%1: %2 stored bytes from %3 run past the end of the archive data (%4 bytes)")
                                    .arg(label).arg(stored).arg(entry.offset).arg(fs_size));
-        m_entries.last().stored_size = static_cast<quint32>(std::max<qint64>(stored, 0));
+        m_entries[i].stored_size = static_cast<quint32>(std::max<qint64>(stored, 0));
         if (stored < 0)
             unknown_kinds.append(static_cast<int>(i));
     }
@@ -149,16 +158,44 @@ QByteArray FsArchive::stored_bytes(int index) const
 QByteArray FsArchive::read(int index) const
 {
     const FsEntry& entry = m_entries[index];
-    switch (entry.compression) {
+    return decode(QByteArrayView(m_triple.fs).sliced(entry.offset, entry.stored_size), entry.size, entry.compression,
+                  entry_label(index));
+}
+
+namespace {
+
+// The LZ4 block of a stored kind-2 entry, after its header is checked against the index's size.
+QByteArrayView lz4_block(QByteArrayView stored, quint32 size, const QString& label)
+{
+    if (stored.size() < FsArchive::LZ4_HEADER_SIZE)
+        throw ArchiveError(QStringLiteral("%1: its LZ4 header is cut short (%2 stored bytes)").arg(label).arg(stored.size()));
+    if (stored.sliced(LENGTH_PREFIX_SIZE, 4) != QByteArrayView("4ZL_"))
+        throw ArchiveError(QStringLiteral("%1: its LZ4 data does not start with the mark '4ZL_'").arg(label));
+    const QByteArray header = stored.first(FsArchive::LZ4_HEADER_SIZE).toByteArray();
+    const auto declared = static_cast<quint32>(bytesio::read_le(header, 8, 4));
+    if (declared != size)
+        throw ArchiveError(QStringLiteral("%1: its LZ4 header gives %2 bytes, the index %3").arg(label).arg(declared).arg(size));
+    return stored.sliced(FsArchive::LZ4_HEADER_SIZE);
+}
+
+} // namespace
+
+QByteArray FsArchive::decode(QByteArrayView stored, quint32 size, quint32 compression, const QString& label)
+{
+    switch (compression) {
     case static_cast<quint32>(FsCompression::NONE):
-        return m_triple.fs.mid(entry.offset, entry.size);
+        if (stored.size() < static_cast<qsizetype>(size))
+            throw ArchiveError(QStringLiteral("%1: %2 of its %3 bytes are stored").arg(label).arg(stored.size()).arg(size));
+        return stored.first(size).toByteArray();
     case static_cast<quint32>(FsCompression::LZSS):
-        return lzss::decompress(QByteArrayView(m_triple.fs).sliced(entry.offset + LENGTH_PREFIX_SIZE,
-                                                                   entry.stored_size - LENGTH_PREFIX_SIZE),
-                                entry.size, entry_label(index));
+        if (stored.size() < LENGTH_PREFIX_SIZE)
+            throw ArchiveError(QStringLiteral("%1: its length prefix is cut short").arg(label));
+        return lzss::decompress(stored.sliced(LENGTH_PREFIX_SIZE), size, label);
+    case static_cast<quint32>(FsCompression::LZ4):
+        return lz4block::decompress(lz4_block(stored, size, label), size, label);
     default:
         throw ArchiveError(QStringLiteral("%1 is stored with compression %2, which this tool cannot read")
-                               .arg(entry_label(index), compression_name(entry.compression)));
+                               .arg(label, compression_name(compression)));
     }
 }
 
@@ -166,18 +203,25 @@ QByteArray FsArchive::read_prefix(int index, qsizetype length) const
 {
     const FsEntry& entry = m_entries[index];
     length = std::min<qsizetype>(length, entry.size);
-    if (entry.compression == static_cast<quint32>(FsCompression::LZSS)) {
-        QByteArray out = lzss::decompress_prefix(QByteArrayView(m_triple.fs).sliced(entry.offset + LENGTH_PREFIX_SIZE,
-                                                                                    entry.stored_size - LENGTH_PREFIX_SIZE),
-                                                 length);
-        if (out.size() < length)
-            throw ArchiveError(QStringLiteral("%1: the LZSS stream ends after %2 of its %3 bytes")
-                                   .arg(entry_label(index)).arg(out.size()).arg(entry.size));
-        return out;
+    const QByteArrayView stored = QByteArrayView(m_triple.fs).sliced(entry.offset, entry.stored_size);
+    QByteArray out;
+    switch (entry.compression) {
+    case static_cast<quint32>(FsCompression::NONE):
+        return stored.first(std::min<qsizetype>(length, stored.size())).toByteArray();
+    case static_cast<quint32>(FsCompression::LZSS):
+        out = lzss::decompress_prefix(stored.sliced(LENGTH_PREFIX_SIZE), length);
+        break;
+    case static_cast<quint32>(FsCompression::LZ4):
+        out = lz4block::decompress_prefix(lz4_block(stored, entry.size, entry_label(index)), length, entry_label(index));
+        break;
+    default:
+        return read(index); // reports the kind by name
     }
-    if (entry.compression == static_cast<quint32>(FsCompression::NONE))
-        return m_triple.fs.mid(entry.offset, length);
-    return read(index); // reports the kind by name
+    if (out.size() < length)
+        throw ArchiveError(QStringLiteral("%1: the %2 stream ends after %3 of its %4 bytes")
+                               .arg(entry_label(index), compression_name(entry.compression))
+                               .arg(out.size()).arg(entry.size));
+    return out;
 }
 
 std::optional<FsNestedTriple> FsArchive::nested_triple(int fs_index) const

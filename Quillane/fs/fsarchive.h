@@ -3,6 +3,7 @@
 // Reading checks every entry's place before use; rebuilding keeps the stored bytes of every entry
 // that did not change (same compression, same order, same paths) and recomputes every offset.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -14,8 +15,8 @@ struct FsTriple {
     bool operator==(const FsTriple&) const = default;
 };
 
-// Compression kinds of the index. Only these two are read and written here; the Remaster's LZ4
-// blocks (kind 2) are passed through untouched and reported by name when something must read them.
+// Compression kinds of the index. All three are read; an edited entry is written raw or as LZSS,
+// the two kinds every PC release reads (LZ4 is documented for the Remaster only).
 enum class FsCompression : quint32 { NONE = 0, LZSS = 1, LZ4 = 2 };
 
 struct FsEntry {
@@ -56,6 +57,9 @@ public:
     // The entry's content. Throws ArchiveError naming the entry for a stream that does not decode
     // to the index's size and for a compression kind that is not read here.
     QByteArray read(int index) const;
+    // Decodes an entry from its stored bytes (as stored_bytes() gives them) to `size` bytes; `label`
+    // names it in every message. For readers that fetch one entry's bytes without the whole .fs.
+    static QByteArray decode(QByteArrayView stored, quint32 size, quint32 compression, const QString& label);
     // The first `length` bytes of the content (fewer when the entry is shorter), decoding no further.
     QByteArray read_prefix(int index, qsizetype length) const;
 
@@ -68,7 +72,7 @@ public:
 
     // The archive with `replacements` (entry index -> new content) in place of those entries'
     // content: changed entries are stored anew in their kind (LZSS, or raw for raw entries; an
-    // LZ4 entry becomes LZSS, as LZ4 is not written here); every other entry keeps its stored bytes.
+    // LZ4 entry becomes LZSS, which every release reads); every other entry keeps its stored bytes.
     // The .fs keeps the physical order of the entries, the .fi and .fl their order and spelling.
     FsTriple rebuild(const QHash<int, QByteArray>& replacements) const;
 
@@ -92,6 +96,13 @@ public:
     static QVector<QString> parse_fl(const QByteArray& fl);
 
     static QString compression_name(quint32 compression);
+
+    // The index and path list alone, checked against each other (same count, whole records), for
+    // listers that do not need the data: stored_size is left 0. `name` labels the messages.
+    static QVector<FsEntry> parse_index(const QByteArray& fi, const QByteArray& fl, const QString& name);
+    // Bytes before the data of a stored entry: the length prefix, and for LZ4 also the "4ZL_" mark
+    // and the decoded size.
+    static constexpr int LZ4_HEADER_SIZE = 12;
 
 private:
     QString entry_label(int index) const;

@@ -259,7 +259,7 @@ private:
         try {
             return like.read(index) == content;
         } catch (const ArchiveError&) {
-            return false; // unreadable before (such as LZ4): stored anew
+            return false; // unreadable before (damaged, or a kind not read here): stored anew
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "testsupport.h"
 
+#include <lz4.h>
+
 namespace testsupport {
 
 namespace {
@@ -17,10 +19,10 @@ QString root(const QString& lang)
     return QStringLiteral("C:\\ff8\\Data\\") + lang + QLatin1Char('\\');
 }
 
-QVector<FsFixtureEntry> nested_triple(const QString& base_path, const FsTriple& triple)
+QVector<FsFixtureEntry> nested_triple(const QString& base_path, const FsTriple& triple, quint32 compressed = 1)
 {
-    return {{base_path + QStringLiteral(".fs"), triple.fs, 1},
-            {base_path + QStringLiteral(".fi"), triple.fi, 1},
+    return {{base_path + QStringLiteral(".fs"), triple.fs, compressed},
+            {base_path + QStringLiteral(".fi"), triple.fi, compressed},
             {base_path + QStringLiteral(".fl"), triple.fl, 0}};
 }
 
@@ -37,6 +39,18 @@ QByteArray fs_fixture_literal_lzss(const QByteArray& data)
     return out;
 }
 
+QByteArray fs_fixture_lz4_entry(const QByteArray& data)
+{
+    QByteArray block(LZ4_compressBound(static_cast<int>(data.size())), '\0');
+    block.truncate(LZ4_compress_default(data.constData(), block.data(), static_cast<int>(data.size()),
+                                        static_cast<int>(block.size())));
+    QByteArray out;
+    append_u32(out, static_cast<quint32>(block.size() + 8));
+    out.append("4ZL_");
+    append_u32(out, static_cast<quint32>(data.size()));
+    return out + block;
+}
+
 FsTriple fs_fixture_archive(const QVector<FsFixtureEntry>& entries)
 {
     FsTriple triple;
@@ -48,6 +62,8 @@ FsTriple fs_fixture_archive(const QVector<FsFixtureEntry>& entries)
             const QByteArray stream = fs_fixture_literal_lzss(entry.content);
             append_u32(triple.fs, static_cast<quint32>(stream.size()));
             triple.fs.append(stream);
+        } else if (entry.compression == 2) {
+            triple.fs.append(fs_fixture_lz4_entry(entry.content));
         } else {
             triple.fs.append(entry.content);
         }
@@ -107,30 +123,31 @@ QString fs_fixture_msd_path(const QString& field, const QString& lang)
     return root(lang) + QStringLiteral("FIELD\\mapdata\\%1\\%2\\%2.msd").arg(field.left(2), field);
 }
 
-FsTriple fs_fixture_field_archive(const QVector<FieldFixture>& fields, const QString& lang)
+FsTriple fs_fixture_field_archive(const QVector<FieldFixture>& fields, const QString& lang, quint32 compressed)
 {
     QByteArray maplist;
     for (const FieldFixture& field : fields)
         maplist.append(field.name.toLatin1()).append('\n');
-    const FsTriple mapdata = fs_fixture_archive({{root(lang) + QStringLiteral("FIELD\\mapdata\\maplist"), maplist, 1}});
-    QVector<FsFixtureEntry> top = nested_triple(root(lang) + QStringLiteral("FIELD\\mapdata"), mapdata);
+    const FsTriple mapdata = fs_fixture_archive({{root(lang) + QStringLiteral("FIELD\\mapdata\\maplist"), maplist, compressed}});
+    QVector<FsFixtureEntry> top = nested_triple(root(lang) + QStringLiteral("FIELD\\mapdata"), mapdata, compressed);
     for (const FieldFixture& field : fields) {
         const QString folder = root(lang) + QStringLiteral("FIELD\\mapdata\\%1\\%2\\").arg(field.name.left(2), field.name);
         const FsTriple inner = fs_fixture_archive({
             {folder + field.name + QStringLiteral(".inf"), QByteArray("INF:") + field.name.toLatin1() + QByteArray(20, '\x01'), 0},
-            {folder + field.name + QStringLiteral(".msd"), fs_fixture_msd(field.texts), 1},
-            {folder + field.name + QStringLiteral(".jsm"), QByteArray(64, '\x07') + field.name.toLatin1(), 1},
+            {folder + field.name + QStringLiteral(".msd"), fs_fixture_msd(field.texts), compressed},
+            {folder + field.name + QStringLiteral(".jsm"), QByteArray(64, '\x07') + field.name.toLatin1(), compressed},
         });
-        top += nested_triple(root(lang) + QStringLiteral("FIELD\\mapdata\\%1\\%2").arg(field.name.left(2), field.name), inner);
+        top += nested_triple(root(lang) + QStringLiteral("FIELD\\mapdata\\%1\\%2").arg(field.name.left(2), field.name), inner,
+                             compressed);
     }
     return fs_fixture_archive(top);
 }
 
-FsTriple fs_fixture_world_archive(const QMap<int, QVector<QByteArray>>& texts)
+FsTriple fs_fixture_world_archive(const QMap<int, QVector<QByteArray>>& texts, const QString& lang, quint32 compressed)
 {
-    const QString dat = root(QStringLiteral("eng")) + QStringLiteral("world\\dat\\");
-    return fs_fixture_archive({{dat + QStringLiteral("wmx.obj"), QByteArray(300, '\x2A'), 1},
-                               {dat + QStringLiteral("wmsetus.obj"), fs_fixture_wmset(texts), 1},
+    const QString dat = root(lang) + QStringLiteral("world\\dat\\");
+    return fs_fixture_archive({{dat + QStringLiteral("wmx.obj"), QByteArray(300, '\x2A'), compressed},
+                               {dat + QStringLiteral("wmsetus.obj"), fs_fixture_wmset(texts), compressed},
                                {dat + QStringLiteral("texl.obj"), QByteArray(40, '\x11'), 0}});
 }
 

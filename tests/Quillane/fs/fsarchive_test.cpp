@@ -92,19 +92,86 @@ private slots:
     void passes_unknown_compression_through_and_names_it_when_read()
     {
         FsTriple triple = small_archive();
-        put_u32(triple.fi, 12 * 2 + 8, 2); // c.bin: LZ4, which is not read here
+        put_u32(triple.fi, 12 * 2 + 8, 7); // c.bin: a kind no release documents
         const FsArchive archive(triple, QStringLiteral("t.fs"));
         try {
             archive.read(2);
             QFAIL("no error");
         } catch (const ArchiveError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("'C:\\ff8\\Data\\eng\\c.bin'")) &&
-                         error.message().contains(QStringLiteral("LZ4")),
+                         error.message().contains(QStringLiteral("7:UNKNOWN")),
                      qPrintable(error.message()));
         }
         const FsArchive after(archive.rebuild({{0, QByteArray("new")}}), QStringLiteral("t.fs"));
         QCOMPARE(after.stored_bytes(2), archive.stored_bytes(2));
-        QCOMPARE(after.entries()[2].compression, 2u);
+        QCOMPARE(after.entries()[2].compression, 7u);
+    }
+
+    // The Remaster's LZ4 entries (made here by liblz4's own compressor) read whole and in part;
+    // unedited they keep their stored bytes, an edited one is written as LZSS, which every release reads.
+    void reads_lz4_entries_and_writes_edits_as_lzss()
+    {
+        const QByteArray long_text = QByteArray("Balamb Garden ").repeated(40);
+        const FsTriple triple = fs_fixture_archive({{QStringLiteral("C:\\ff8\\Data\\x\\a.bin"), long_text, 2},
+                                                    {QStringLiteral("C:\\ff8\\Data\\x\\b.bin"), QByteArray("short", 5), 2},
+                                                    {QStringLiteral("C:\\ff8\\Data\\x\\c.bin"), QByteArray(), 2}});
+        const FsArchive archive(triple, QStringLiteral("t.fs"));
+        QCOMPARE(archive.entries()[0].compression, 2u);
+        QVERIFY(archive.entries()[0].stored_size < static_cast<quint32>(long_text.size()));
+        QCOMPARE(archive.read(0), long_text);
+        QCOMPARE(archive.read(1), QByteArray("short"));
+        QCOMPARE(archive.read(2), QByteArray());
+        QCOMPARE(archive.read_prefix(0, 20), long_text.left(20));
+
+        const FsArchive after(archive.rebuild({{1, QByteArray("edited")}}), QStringLiteral("t.fs"));
+        QCOMPARE(after.stored_bytes(0), archive.stored_bytes(0));
+        QCOMPARE(after.entries()[1].compression, 1u);
+        QCOMPARE(after.read(1), QByteArray("edited"));
+        QCOMPARE(after.read(0), long_text);
+    }
+
+    void refuses_bad_lz4_entries_data()
+    {
+        QTest::addColumn<FsTriple>("triple");
+        QTest::addColumn<QString>("message");
+        const QByteArray content = QByteArray("Squall ").repeated(30);
+        const FsTriple good = fs_fixture_archive({{QStringLiteral("C:\\ff8\\Data\\x\\a.bin"), content, 2}});
+
+        FsTriple t = good;
+        put_u32(t.fi, 0, static_cast<quint32>(content.size() + 5));
+        put_u32(t.fs, 8, static_cast<quint32>(content.size() + 5));
+        QTest::newRow("decodes to fewer bytes") << t << QStringLiteral("decodes to %1 bytes, not the %2").arg(content.size()).arg(content.size() + 5);
+        t = good;
+        put_u32(t.fi, 0, static_cast<quint32>(content.size() - 5));
+        put_u32(t.fs, 8, static_cast<quint32>(content.size() - 5));
+        QTest::newRow("decodes to more bytes") << t << QStringLiteral("damaged or decodes to more than");
+        t = good;
+        put_u32(t.fs, 8, 3);
+        QTest::newRow("header size differs from the index") << t << QStringLiteral("its LZ4 header gives 3 bytes, the index %1").arg(content.size());
+        t = good;
+        t.fs[4] = 'X';
+        QTest::newRow("no mark") << t << QStringLiteral("does not start with the mark '4ZL_'");
+        t = good;
+        put_u32(t.fs, 0, 6);
+        t.fs.truncate(10);
+        QTest::newRow("header cut") << t << QStringLiteral("its LZ4 header is cut short");
+        t = good;
+        put_u32(t.fs, 0, static_cast<quint32>(t.fs.size() - 4 - 6));
+        t.fs.chop(6);
+        QTest::newRow("block cut short") << t << QStringLiteral("the LZ4 block");
+    }
+    void refuses_bad_lz4_entries()
+    {
+        QFETCH(FsTriple, triple);
+        QFETCH(QString, message);
+        try {
+            const FsArchive archive(triple, QStringLiteral("t.fs"));
+            archive.read(0);
+            QFAIL("no error");
+        } catch (const ArchiveError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("t.fs: entry 'C:\\ff8\\Data\\x\\a.bin'")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
     }
 
     void refuses_bad_archives_data()

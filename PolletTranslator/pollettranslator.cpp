@@ -486,6 +486,23 @@ void PolletTranslator::on_kind_chosen(int index)
                      .arg(translator_file_choices().value(index).label.toHtmlEscaped()));
 }
 
+namespace {
+
+// The name the label and the hub show for the files opened: several are named by the files whose
+// views are shown (a monster file skipped as garbage is not among them).
+QString files_shown_name(TranslatorKind& kind, const TranslatorChosenFiles& chosen)
+{
+    if (chosen.paths.size() < 2)
+        return chosen.display_name;
+    QStringList sources;
+    for (const TranslatorView& view : kind.views())
+        if (!view.source.isEmpty() && !sources.contains(view.source))
+            sources.append(view.source);
+    return translator_file_names(sources.isEmpty() ? chosen.paths : sources);
+}
+
+} // namespace
+
 void PolletTranslator::open_file()
 {
     if (!may_drop_edits(this, TITLE))
@@ -525,7 +542,7 @@ void PolletTranslator::open_file()
             m_file_loaded_name = chosen.display_name;
             // Several monster files are named by their files ("c0m001.dat, c0m003.dat"), in the
             // label, the hub's title and the save question.
-            const QString shown_name = chosen.paths.size() > 1 ? translator_file_names(chosen.paths) : chosen.display_name;
+            const QString shown_name = files_shown_name(*m_kind, chosen);
             m_file_loaded_label->setText(QStringLiteral("File loaded: ") + shown_name);
             m_document.set_clean(QFileInfo(chosen.paths.first()).dir().filePath(shown_name));
             build_views();
@@ -1029,9 +1046,11 @@ void PolletTranslator::build_find_bar(QVBoxLayout* layout)
     connect(m_find_previous_button, &QPushButton::clicked, this, &PolletTranslator::find_previous);
     connect(m_replace_button, &QPushButton::clicked, this, &PolletTranslator::replace_one);
     connect(m_replace_all_button, &QPushButton::clicked, this, &PolletTranslator::replace_all);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_find_bar);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     const auto hide_bar = [this] {
+        if (m_find_bar->isHidden())
+            return;
         clear_highlight();
         m_find_bar->hide();
     };

@@ -42,6 +42,13 @@ QList<TranslatorView> BattleKind::views()
     return out;
 }
 
+QStringList BattleKind::warnings() const
+{
+    if (m_skipped.isEmpty())
+        return {};
+    return {QStringLiteral("Skipped as garbage, neither read nor saved: ") + translator_file_names(m_skipped)};
+}
+
 TranslatorCsvImportReport BattleKind::import_csv(const QString& csv_path)
 {
     const TranslatorCsvImportReport report = TranslatorKind::import_csv(csv_path);

@@ -980,6 +980,7 @@ void PolletTranslator::build_find_bar(QVBoxLayout* layout)
     auto* find_row = new QHBoxLayout();
     find_row->addWidget(new QLabel(QStringLiteral("Find:"), m_find_bar));
     m_find_edit = new QLineEdit(m_find_bar);
+    m_find_edit->setObjectName(QStringLiteral("find_text"));
     m_find_edit->setPlaceholderText(QStringLiteral("Text to find"));
     m_find_edit->setClearButtonEnabled(true);
     find_row->addWidget(m_find_edit, 1);

@@ -4,18 +4,29 @@
 
 #include "gamedata.h"
 #include "percentprogress.h"
+#include "fontwidthtable.h"
+#include "translatorcheck.h"
 #include "translatorcsv.h"
 #include "translatorkind.h"
+#include "translatorreference.h"
 
 #include <QFileInfo>
+#include <limits>
 
 namespace {
 
 // Options the kinds may ask for (TranslatorCompanionFile / TranslatorSaveFolder cli_option).
-const QList<QCommandLineOption>& kind_options()
+const QList<QCommandLineOption>& companion_options()
 {
     static const QList<QCommandLineOption> options{
         {QStringLiteral("mngrphd"), QStringLiteral("Header file of the menu archive (mngrphd.bin)"), QStringLiteral("FILE")},
+    };
+    return options;
+}
+
+const QList<QCommandLineOption>& kind_options()
+{
+    static const QList<QCommandLineOption> options = companion_options() + QList<QCommandLineOption>{
         {QStringLiteral("msd-dir"), QStringLiteral("Folder the executable's .msd files are saved to"), QStringLiteral("DIR")},
     };
     return options;
@@ -116,6 +127,40 @@ protected:
     {
         cli_err(report.lead + report.name + QLatin1Char('\n'));
     }
+
+    // --reference FILE (repeated for monster files) with the reference's own companion file
+    // (--reference-mngrphd), for the commands that compare with a reference.
+    static void add_reference_options(QCommandLineParser& parser)
+    {
+        parser.addOption({QStringLiteral("reference"),
+                          QStringLiteral("Reference file of the same kind (the original); repeat it for monster files"),
+                          QStringLiteral("FILE")});
+        for (const QCommandLineOption& option : companion_options())
+            parser.addOption({QStringLiteral("reference-") + option.names().first(),
+                              QStringLiteral("The reference's own: ") + option.description(), option.valueName()});
+    }
+
+    // The reference opened for the open kind, or null when --reference is not given.
+    static std::unique_ptr<TranslatorReference> open_reference(const QCommandLineParser& parser, TranslatorKind& kind,
+                                                               CliContext& context)
+    {
+        const DiagnosticsOnStderr diagnostics;
+        const QStringList files = parser.values(QStringLiteral("reference"));
+        if (files.isEmpty())
+            return nullptr;
+        TranslatorOpenRequest request{files, QString()};
+        if (const auto companion = kind.companion_file()) {
+            const QString option = QStringLiteral("reference-") + companion->cli_option;
+            request.companion_path = parser.value(option);
+            if (request.companion_path.isEmpty())
+                throw CliUsageError(QStringLiteral("a reference of %1 files needs --%2 FILE").arg(kind.kind_name(), option));
+        }
+        auto reference = TranslatorReference::open(context.game_data(), kind, request);
+        const QString report = reference->mismatch_report(std::numeric_limits<int>::max());
+        if (!report.isEmpty())
+            cli_err(report + QLatin1Char('\n'));
+        return reference;
+    }
 };
 
 class TranslateDumpCommand : public TranslateCommand {
@@ -136,13 +181,24 @@ class TranslateExportCsvCommand : public TranslateCommand {
 public:
     QString name() const override { return QStringLiteral("export-csv"); }
     QString description() const override { return QStringLiteral("Write the translation CSV of the files"); }
-    QString arguments_syntax() const override { return QStringLiteral("FILE... CSV [--mngrphd FILE]"); }
+    QString arguments_syntax() const override
+    {
+        return QStringLiteral("FILE... CSV [--mngrphd FILE] [--reference FILE [--reference-mngrphd FILE]]");
+    }
+    void add_options(QCommandLineParser& parser) override
+    {
+        TranslateCommand::add_options(parser);
+        add_reference_options(parser);
+    }
     int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
     {
         if (args.size() < 2)
             throw CliUsageError(QStringLiteral("expected FILE... CSV"));
         const auto kind = open(parser, args.mid(0, args.size() - 1), context);
-        cli_err(translator_csv_export_answer(kind->export_csv(args.last()), args.last()) + QLatin1Char('\n'));
+        const auto reference = open_reference(parser, *kind, context);
+        TranslatorCsvExportOptions options;
+        options.reference = reference.get();
+        cli_err(translator_csv_export_answer(kind->export_csv(args.last(), options), args.last()) + QLatin1Char('\n'));
         return 0;
     }
 };
@@ -152,7 +208,8 @@ public:
     QString name() const override { return QStringLiteral("import-csv"); }
     QString description() const override
     {
-        return QStringLiteral("Apply a translation CSV to the files and save them (all rows or none)");
+        return QStringLiteral("Apply a translation CSV to the files and save them (all rows or none); its Reference and "
+                              "Comment columns are not applied");
     }
     QString arguments_syntax() const override
     {
@@ -180,6 +237,54 @@ public:
             cli_err(imported.message + QLatin1Char('\n'));
         report_saved(kind->save(folder));
         return 0;
+    }
+};
+
+class TranslateCheckCommand : public TranslateCommand {
+public:
+    QString name() const override { return QStringLiteral("check"); }
+    QString description() const override
+    {
+        return QStringLiteral("List the texts whose control codes differ from the reference's or whose lines do not fit "
+                              "the game's window, one line each (section, tab, text, tab, reason); exit status 1 when "
+                              "there is any");
+    }
+    QString arguments_syntax() const override
+    {
+        return QStringLiteral("FILE... [--reference FILE] [--tdw sysfnt.tdw] [--mngrphd FILE] [--reference-mngrphd FILE]");
+    }
+    void add_options(QCommandLineParser& parser) override
+    {
+        TranslateCommand::add_options(parser);
+        add_reference_options(parser);
+        parser.addOption({QStringLiteral("tdw"), QStringLiteral("The game's font width table (sysfnt.tdw from main.fs)"),
+                          QStringLiteral("FILE")});
+    }
+    int run(const QCommandLineParser& parser, const QStringList& args, CliContext& context) override
+    {
+        const QString tdw = parser.value(QStringLiteral("tdw"));
+        if (tdw.isEmpty() && !parser.isSet(QStringLiteral("reference")))
+            throw CliUsageError(QStringLiteral("nothing to check: give --reference FILE, --tdw FILE or both"));
+        // The width table first: a bad one stops the run before any file is read.
+        const FontWidthTable table = tdw.isEmpty() ? FontWidthTable() : FontWidthTable::from_file(tdw);
+        const auto kind = open(parser, args, context);
+        const auto reference = open_reference(parser, *kind, context);
+        const TranslatorWidthCheck widths(context.game_data(), table);
+        if (!widths.is_on())
+            cli_err(TranslatorWidthCheck::off_text() + QStringLiteral(" (--tdw)\n"));
+        if (!reference)
+            cli_err(QStringLiteral("Code check off: no reference chosen (--reference)\n"));
+        const QList<TranslatorView> views = kind->views();
+        const QList<TranslatorCheckRow> rows = translator_check_views(views, reference.get(), widths);
+        QString out;
+        for (const TranslatorCheckRow& row : rows)
+            out += row.line() + QLatin1Char('\n');
+        cli_out(out);
+        int total = 0;
+        for (const TranslatorView& view : views)
+            total += int(view.texts.size());
+        cli_err(QStringLiteral("%1 of %2 texts with a code difference or a line that does not fit\n").arg(rows.size()).arg(total));
+        return rows.isEmpty() ? 0 : 1;
     }
 };
 
@@ -245,6 +350,7 @@ public:
 const CliRegistrar<TranslateDumpCommand> dump_registrar;
 const CliRegistrar<TranslateExportCsvCommand> export_csv_registrar;
 const CliRegistrar<TranslateImportCsvCommand> import_csv_registrar;
+const CliRegistrar<TranslateCheckCommand> check_registrar;
 const CliRegistrar<TranslateCollectCommand> collect_registrar;
 const CliRegistrar<TranslateCompressCommand> compress_registrar;
 const CliRegistrar<TranslateUncompressCommand> uncompress_registrar;

@@ -20,7 +20,9 @@
 #include "sectionstring.h"
 #include "seqxml.h"
 #include "sequenceanalyser.h"
+#include "translatorcodes.h"
 #include "translatorcsv.h"
+#include "translatorwidth.h"
 #include "xlsxreader.h"
 
 #include <QCoreApplication>
@@ -681,6 +683,29 @@ int fuzz_translation_csv(const uint8_t* data, size_t size)
     return 0;
 }
 
+// ---- Font width table (sysfnt.tdw) and the width check and code scan over any text bytes.
+
+int fuzz_sysfnt_tdw(const uint8_t* data, size_t size)
+{
+    QuietLog quiet;
+    GameData& gd = game_data();
+    const QByteArray bytes = input_bytes(data, size);
+    for (const int cursor_size : {2, 3})
+        for (const TranslatorControlCode& code : translator_control_codes(bytes, cursor_size, size % 2 == 1))
+            check(code.length >= 1 && code.length <= 3 && code.code < 0x20, QStringLiteral("control codes: a code out of its range"));
+    FontWidthTable table;
+    if (!accepted([&] { table = FontWidthTable::from_bytes(bytes); }))
+        return 0;
+    for (int code = 0; code < 256; ++code)
+        check(table.width(code) >= 0 && table.width(code) <= 15, QStringLiteral("sysfnt.tdw: a width past 4 bits"));
+    // The table's own bytes measured as a text: every line as wide as its characters allow at most.
+    const TranslatorWidthCheck widths(gd, table);
+    for (const int cursor_size : {2, 3})
+        for (const TranslatorLineWidth& line : widths.measure(bytes, cursor_size, false))
+            check(line.width >= 0 && line.page >= 1 && line.line >= 1, QStringLiteral("width check: a line out of range"));
+    return 0;
+}
+
 // ---- Draw point CSV (read from a file, as the editor does).
 
 int fuzz_draw_csv(const uint8_t* data, size_t size)
@@ -759,6 +784,7 @@ const QList<HarnessEntry>& harnesses()
         {"lzss", fuzz_lzss},
         {"shop", fuzz_shop},
         {"translation_csv", fuzz_translation_csv},
+        {"sysfnt_tdw", fuzz_sysfnt_tdw},
         {"draw_csv", fuzz_draw_csv},
         {"sequence_xml", fuzz_sequence_xml},
         {"sequence_decoder", fuzz_sequence_decoder},

@@ -63,6 +63,7 @@ int fuzz_fs_archive(const uint8_t* data, size_t size);
 int fuzz_lzss(const uint8_t* data, size_t size);
 int fuzz_shop(const uint8_t* data, size_t size);
 int fuzz_translation_csv(const uint8_t* data, size_t size);
+int fuzz_sysfnt_tdw(const uint8_t* data, size_t size);
 int fuzz_draw_csv(const uint8_t* data, size_t size);
 int fuzz_sequence_xml(const uint8_t* data, size_t size);
 int fuzz_sequence_decoder(const uint8_t* data, size_t size);

@@ -15,6 +15,7 @@
 #include "quillanelog.h"
 #include "seqxml.h"
 #include "shopfixture.h"
+#include "tdwfixture.h"
 #include "testsupport.h"
 #include "translatorcsv.h"
 
@@ -109,6 +110,9 @@ QList<Seed> seed_inputs(GameData& gd)
 
     add("translation_csv", "export",
         QByteArray(1, '\0') + translatorcsv::translation_csv(sample_views(gd, QStringLiteral("Edited")).views));
+
+    add("sysfnt_tdw", "uniform", tdwfixture::build_tdw());
+    add("sysfnt_tdw", "varied", tdwfixture::build_tdw({{0x20, 3}, {0x41, 15}, {0xFF, 0}}, 7, 4));
 
     add("draw_csv", "rows", QByteArray("Draw ID|Magic ID|High Yield|Refill\r\n1|5|0|1\r\n2|63|1|0\r\n256|0|0|0\r\n"));
     add("draw_csv", "semicolons", QByteArray("Draw ID;Magic ID;High Yield;Refill\n3;§12§;1;1\n"));

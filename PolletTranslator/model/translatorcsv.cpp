@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 
+#include <algorithm>
+
 
 namespace translatorcsv {
 
@@ -39,19 +41,30 @@ QString text_for_export(const QString& text)
     return out;
 }
 
-QByteArray translation_csv(const QList<TranslatorView>& views)
+QByteArray translation_csv(const QList<TranslatorView>& views, const ExtraColumns& extra)
 {
-    QList<QStringList> rows{HEADER};
+    QStringList header = HEADER;
+    if (extra.reference)
+        header.append(REFERENCE_HEADER);
+    if (extra.comments)
+        header.append(COMMENT_HEADER);
+    QList<QStringList> rows{header};
     for (qsizetype v = 0; v < views.size(); ++v)
-        for (qsizetype t = 0; t < views[v].texts.size(); ++t)
-            rows.append({views[v].name, QString::number(v), QString::number(t),
-                         text_for_export(views[v].texts[t]->get_str())});
+        for (qsizetype t = 0; t < views[v].texts.size(); ++t) {
+            QStringList row{views[v].name, QString::number(v), QString::number(t),
+                            text_for_export(views[v].texts[t]->get_str())};
+            if (extra.reference)
+                row.append(text_for_export(extra.reference(int(v), int(t))));
+            if (extra.comments)
+                row.append(extra.comments->value({int(v), int(t)}));
+            rows.append(row);
+        }
     return write_rows(rows, EXPORT_DELIMITER);
 }
 
-int write_translation_csv(const QString& path, const QList<TranslatorView>& views)
+int write_translation_csv(const QString& path, const QList<TranslatorView>& views, const ExtraColumns& extra)
 {
-    write_file_atomically(path, translation_csv(views));
+    write_file_atomically(path, translation_csv(views, extra));
     int written = 0;
     for (const TranslatorView& view : views)
         written += static_cast<int>(view.texts.size());
@@ -71,28 +84,68 @@ int index_field(const CsvRecord& record, int column, const QString& what)
     return index;
 }
 
+// Where the import finds its columns.
+struct Columns {
+    int view = 1;
+    int text_index = 2;
+    int text = 3;
+    int comment = -1;
+    int count = 4;          // columns of the header (a row may not hold more)
+    QStringList names = HEADER;
+};
+
+Columns columns_of(const QList<CsvRecord>& records)
+{
+    Columns columns;
+    if (records.isEmpty() || records.first().row != 1)
+        return columns;
+    QStringList names = records.first().fields;
+    while (!names.isEmpty() && names.last().trimmed().isEmpty())
+        names.removeLast();
+    auto find = [&](const QString& name) {
+        for (qsizetype k = 0; k < names.size(); ++k)
+            if (names[k].trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return int(k);
+        return -1;
+    };
+    const int view = find(HEADER[1]);
+    const int text_index = find(HEADER[2]);
+    const int text = find(HEADER[3]);
+    if (view < 0 || text_index < 0 || text < 0)
+        return columns; // not our header: the four columns in their order
+    columns.view = view;
+    columns.text_index = text_index;
+    columns.text = text;
+    columns.comment = find(COMMENT_HEADER);
+    columns.count = int(names.size());
+    columns.names = names;
+    return columns;
+}
+
 } // namespace
 
-QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
-                                         const GameData&, QList<EmptyCell>* empty_cells)
+CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
+                                 const GameData&)
 {
-    if (empty_cells)
-        empty_cells->clear();
-    QList<TextChange> changes;
+    const Columns columns = columns_of(records);
+    const int needed = std::max({columns.view, columns.text_index, columns.text}) + 1;
+    CheckedCsv checked;
+    checked.has_comment_column = columns.comment >= 0;
     for (const CsvRecord& record : records) {
         if (record.row == 1)
             continue; // the header row
-        // Spreadsheets may add empty columns after the text; anything else there means the text was cut.
+        // Spreadsheets may add empty columns after the last one, or drop empty cells at the end of a
+        // row; anything past the header's columns means the text was cut.
         qsizetype used = record.fields.size();
-        while (used > HEADER.size() && record.fields[used - 1].isEmpty())
+        while (used > needed && record.fields[used - 1].isEmpty())
             --used;
-        if (used != HEADER.size())
+        if (used < needed || used > columns.count)
             throw CsvImportError(QStringLiteral("Row %1 has %2 columns, %3 expected (%4); a text holding the "
                                                 "delimiter must be quoted with %5")
-                                     .arg(record.row).arg(used).arg(HEADER.size())
-                                     .arg(HEADER.join(QStringLiteral(", ")), QUOTE));
-        const int view_index = index_field(record, 1, QStringLiteral("Section Widget id"));
-        const int text_index = index_field(record, 2, QStringLiteral("Text Sub id"));
+                                     .arg(record.row).arg(used).arg(columns.count)
+                                     .arg(columns.names.join(QStringLiteral(", ")), QUOTE));
+        const int view_index = index_field(record, columns.view, QStringLiteral("Section Widget id"));
+        const int text_index = index_field(record, columns.text_index, QStringLiteral("Text Sub id"));
         if (view_index >= views.size())
             throw CsvImportError(QStringLiteral("Row %1: Section Widget id %2 does not exist (the file has %3 sections, 0 to %4)")
                                      .arg(record.row).arg(view_index).arg(views.size()).arg(views.size() - 1));
@@ -101,11 +154,14 @@ QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const 
             throw CsvImportError(QStringLiteral("Row %1: Text Sub id %2 does not exist in section %3 \"%4\" (%5 texts)")
                                      .arg(record.row).arg(text_index).arg(view_index).arg(view.name)
                                      .arg(view.texts.size()));
-        QString text = record.fields[3];
+        if (checked.has_comment_column)
+            checked.comments.append({view_index, text_index,
+                                     columns.comment < record.fields.size() ? record.fields[columns.comment] : QString()});
+        QString text = record.fields[columns.text];
         FF8Text* target = view.texts[text_index];
         if (text.isEmpty()) {
-            if (empty_cells && !target->get_str().isEmpty())
-                empty_cells->append({record.row, text_index, view.name});
+            if (!target->get_str().isEmpty())
+                checked.empty_cells.append({record.row, text_index, view.name});
             continue;
         }
         text.replace(QLatin1Char('`'), QLatin1Char('\''));
@@ -120,9 +176,18 @@ QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const 
             throw CsvImportError(QStringLiteral("Row %1: \"%2\" cannot be stored in text %3 of \"%4\": %5")
                                      .arg(record.row).arg(text).arg(text_index).arg(view.name, error.message()));
         }
-        changes.append({target, text});
+        checked.changes.append({target, text});
     }
-    return changes;
+    return checked;
+}
+
+QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
+                                         const GameData& game_data, QList<EmptyCell>* empty_cells)
+{
+    CheckedCsv checked = check_translation_csv(records, views, game_data);
+    if (empty_cells)
+        *empty_cells = checked.empty_cells;
+    return checked.changes;
 }
 
 int apply_changes(const QList<TextChange>& changes)

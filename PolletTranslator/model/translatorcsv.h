@@ -5,12 +5,20 @@
 // File: a header row "Section data name", "Section Widget id", "Text Sub id", "Text", then one row per
 // text: view name, view index (from 0), text index within the view (from 0), the text with line breaks
 // written as backslash n. Row k of the file (the header being row 1) is the text labelled Line k.
+// An export may add "Reference" (the reference text, for reading only) and "Comment" (the translator's
+// notes) after these four. The import finds its columns by the header's names (letter case and
+// blanks around ignored); a header without "Section Widget id", "Text Sub id" and "Text" is read as
+// the four columns in their order, as CSVs always were. Reference is never read; Comment is kept per
+// text (TranslatorKind::comment) and written again by the next export.
+#include <functional>
 #include "csvtable.h"
 #include "quillaneerrors.h"
 #include "translatorkind.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +35,8 @@ inline const QString QUOTE = QStringLiteral("\u00a7");
 inline const QString EXPORT_DELIMITER = QStringLiteral("|");
 inline const QStringList HEADER{QStringLiteral("Section data name"), QStringLiteral("Section Widget id"),
                                 QStringLiteral("Text Sub id"), QStringLiteral("Text")};
+inline const QString REFERENCE_HEADER = QStringLiteral("Reference");
+inline const QString COMMENT_HEADER = QStringLiteral("Comment");
 
 // One field quoted only where it needs it (delimiter, quote or a line break inside), inner quotes doubled.
 QString quote_field(const QString& field, const QString& delimiter, const QString& quote = QUOTE);
@@ -44,10 +54,18 @@ QList<CsvRecord> read_rows(const QByteArray& bytes, const QString& delimiter, co
 // Reads a CSV file whose delimiter is detected by GameData::find_delimiter_from_csv_file.
 QList<CsvRecord> read_file(const QString& path, const QString& quote = QUOTE);
 
+// Columns after the four: each present when set.
+struct ExtraColumns {
+    // "Reference": the reference text of (view index, text index), line breaks written as backslash n.
+    std::function<QString(int view, int index)> reference;
+    // "Comment": the comment of (view index, text index); texts without one get an empty cell.
+    const QMap<QPair<int, int>, QString>* comments = nullptr;
+};
+
 // The translation CSV of the views, as bytes / written atomically to `path`.
-QByteArray translation_csv(const QList<TranslatorView>& views);
+QByteArray translation_csv(const QList<TranslatorView>& views, const ExtraColumns& extra = {});
 // Answers how many texts (rows after the header) it wrote.
-int write_translation_csv(const QString& path, const QList<TranslatorView>& views);
+int write_translation_csv(const QString& path, const QList<TranslatorView>& views, const ExtraColumns& extra = {});
 
 // One checked change of a translation CSV import.
 struct TextChange {
@@ -55,6 +73,21 @@ struct TextChange {
     QString new_text;
 };
 using EmptyCell = TranslatorCsvEmptyCell;
+// The Comment cell of one row (empty: the text has no comment).
+struct CommentCell {
+    int view = 0;
+    int index = 0;
+    QString comment;
+};
+struct CheckedCsv {
+    QList<TextChange> changes;
+    QList<EmptyCell> empty_cells;
+    bool has_comment_column = false;
+    QList<CommentCell> comments; // one per row, when the CSV has a Comment column
+};
+// Checks every row as check_translation_rows does and collects the Comment column.
+CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
+                                 const GameData& game_data);
 // Checks every row against the views (columns, numeric indexes, indexes in range, text the target
 // can hold, as its own encoding rules say) without changing anything: CsvImportError on the first
 // fault. Rows with an empty text are skipped (listed in `empty_cells` when their text is not empty);

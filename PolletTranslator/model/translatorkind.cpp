@@ -11,6 +11,7 @@
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "translatorcsv.h"
+#include "translatorreference.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -44,31 +45,65 @@ QString translator_csv_import_answer(const TranslatorCsvImportReport& report)
 {
     QString answer = report.texts_changed == 0 ? QStringLiteral("No text changed")
                                                : count_of_texts(report.texts_changed) + QStringLiteral(" changed");
+    if (report.comments_changed > 0)
+        answer += report.comments_changed == 1 ? QStringLiteral(", 1 comment read")
+                                               : QStringLiteral(", %1 comments read").arg(report.comments_changed);
     if (!report.empty_cells.isEmpty())
         answer += QLatin1Char('\n') + translatorcsv::describe_empty_cells(report.empty_cells);
     return answer;
 }
 
-TranslatorCsvExportReport TranslatorKind::export_csv(const QString& csv_path)
+TranslatorCsvExportReport TranslatorKind::export_csv(const QString& csv_path, const TranslatorCsvExportOptions& options)
 {
+    translatorcsv::ExtraColumns extra;
+    if (options.reference) {
+        const TranslatorReference* reference = options.reference;
+        extra.reference = [reference](int view, int index) {
+            const FF8Text* text = reference->text(view, index);
+            return text ? text->get_str() : QString();
+        };
+    }
+    if (options.comment_column || keeps_comment_column())
+        extra.comments = &m_comments;
     TranslatorCsvExportReport report;
-    report.texts_written = translatorcsv::write_translation_csv(csv_path, views());
+    report.texts_written = translatorcsv::write_translation_csv(csv_path, views(), extra);
     return report;
 }
 
 TranslatorCsvImportReport TranslatorKind::import_csv(const QString& csv_path)
 {
+    const QList<TranslatorView> open_views = views();
+    const translatorcsv::CheckedCsv checked =
+        translatorcsv::check_translation_csv(translatorcsv::read_file(csv_path), open_views, game_data());
     TranslatorCsvImportReport report;
-    report.texts_changed = translatorcsv::import_translation_csv(csv_path, views(), game_data(), &report.empty_cells);
+    report.empty_cells = checked.empty_cells;
+    report.texts_changed = translatorcsv::apply_changes(checked.changes);
+    if (checked.has_comment_column) {
+        m_comment_column = true;
+        for (const translatorcsv::CommentCell& cell : checked.comments) {
+            if (comment(cell.view, cell.index) == cell.comment)
+                continue;
+            set_comment(cell.view, cell.index, cell.comment);
+            ++report.comments_changed;
+        }
+    }
     return report;
+}
+
+void TranslatorKind::set_comment(int view, int index, const QString& comment)
+{
+    if (comment.isEmpty())
+        m_comments.remove({view, index});
+    else
+        m_comments.insert({view, index}, comment);
 }
 
 namespace {
 
 template <typename Kind>
-TranslatorKindEntry kind_entry()
+TranslatorKindEntry kind_entry(const char* display_name)
 {
-    return {Kind::FILE_TYPE, QString::fromLatin1(Kind::KIND_NAME), &Kind::matches,
+    return {Kind::FILE_TYPE, QString::fromLatin1(Kind::KIND_NAME), QString::fromLatin1(display_name), &Kind::matches,
             [](GameData& game_data) -> std::unique_ptr<TranslatorKind> { return std::make_unique<Kind>(game_data); }};
 }
 
@@ -79,14 +114,14 @@ const QList<TranslatorKindEntry>& translator_kinds()
     // Matching order (first match wins): kernel, namedic, mngrp, executable, monster files (c0m .dat),
     // remastered card-name files (any other .dat), field archive, world archive.
     static const QList<TranslatorKindEntry> kinds{
-        kind_entry<KernelKind>(),
-        kind_entry<NamedicKind>(),
-        kind_entry<MngrpKind>(),
-        kind_entry<ExeKind>(),
-        kind_entry<BattleKind>(),
-        kind_entry<RemasterDatKind>(),
-        kind_entry<FieldFsKind>(),
-        kind_entry<WorldFsKind>(),
+        kind_entry<KernelKind>("kernel file"),
+        kind_entry<NamedicKind>("namedic file"),
+        kind_entry<MngrpKind>("menu archive"),
+        kind_entry<ExeKind>("executable"),
+        kind_entry<BattleKind>("monster file"),
+        kind_entry<RemasterDatKind>("remastered card-name file"),
+        kind_entry<FieldFsKind>("field archive"),
+        kind_entry<WorldFsKind>("world archive"),
     };
     return kinds;
 }
@@ -105,6 +140,13 @@ const TranslatorKindEntry* translator_kind_for_type(FileType file_type)
         if (entry.file_type == file_type)
             return &entry;
     return nullptr;
+}
+
+QString translator_kind_display_name(FileType file_type)
+{
+    const TranslatorKindEntry* entry = translator_kind_for_type(file_type);
+    const QString name = entry ? entry->display_name : QStringLiteral("unknown file");
+    return (QStringLiteral("aeiou").contains(name.left(1)) ? QStringLiteral("an ") : QStringLiteral("a ")) + name;
 }
 
 std::unique_ptr<TranslatorKind> translator_create_kind(GameData& game_data, const QString& file_name)

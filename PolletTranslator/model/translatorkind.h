@@ -31,6 +31,8 @@
 #include "progressobserver.h"
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -93,8 +95,20 @@ struct TranslatorCsvExportReport {
     int texts_written = -1; // -1: not known (an outside tool wrote the CSV)
 };
 
+class TranslatorReference;
+// What an export adds to the translation CSV's four columns.
+struct TranslatorCsvExportOptions {
+    // Adds a "Reference" column: each text's reference text (empty where the reference has none).
+    const TranslatorReference* reference = nullptr;
+    // Adds a "Comment" column even when no text has a comment. It is there anyway once a CSV with a
+    // Comment column was imported or a comment was set (see TranslatorKind::comment).
+    bool comment_column = false;
+};
+
 struct TranslatorCsvImportReport {
     int texts_changed = 0;
+    // Comments (of a CSV with a Comment column) that are new, changed or emptied.
+    int comments_changed = 0;
     // Rows left as they were because their text cell was empty (translator CSV only).
     QList<TranslatorCsvEmptyCell> empty_cells;
     // Shown in an information box titled "PolletTranslator - Data saved" when not empty (the
@@ -140,13 +154,25 @@ public:
     virtual TranslatorSaveReport save(const QString& folder) = 0;
 
     // --- CSV exchange. The defaults write and read the translation CSV over views() (translatorcsv.h);
-    // the archive kinds override both to run their outside tool instead.
-    virtual TranslatorCsvExportReport export_csv(const QString& csv_path);
+    // the archive kinds override both to run their outside tool instead. Overrides keep the default
+    // argument as it is here.
+    virtual TranslatorCsvExportReport export_csv(const QString& csv_path, const TranslatorCsvExportOptions& options = {});
     // All or nothing: every row is checked before any text changes (CsvImportError naming the row,
     // CsvEncodingError for a file that is not UTF-8).
     virtual TranslatorCsvImportReport import_csv(const QString& csv_path);
     // True when import_csv itself writes the file (the archive kinds): no save follows it.
     virtual bool import_saves() const { return false; }
+
+    // --- Translator notes: the "Comment" column of a translation CSV, per text (view index, text
+    // index). The game files have no place for them: they live in this object, from the import that
+    // read them to the next export, which writes them again (dropped when another file is opened).
+    QString comment(int view, int index) const { return m_comments.value({view, index}); }
+    // An empty comment removes it.
+    void set_comment(int view, int index, const QString& comment);
+    const QMap<QPair<int, int>, QString>& comments() const { return m_comments; }
+    // Whether the next export writes the Comment column without being asked: a CSV with one was
+    // imported, or a comment is held.
+    bool keeps_comment_column() const { return m_comment_column || !m_comments.isEmpty(); }
 
     // --- Long runs (the archive kinds run a tool for minutes): the window shows a busy dialog with the
     // progress reported to this observer and keeps painting; the command line prints it.
@@ -168,12 +194,15 @@ protected:
 private:
     GameData* m_game_data;
     ProgressObserver* m_progress = nullptr;
+    QMap<QPair<int, int>, QString> m_comments;
+    bool m_comment_column = false;
 };
 
 // One row of the kind table.
 struct TranslatorKindEntry {
     FileType file_type;
     QString kind_name;
+    QString display_name; // in messages: "kernel file", "menu archive"
     std::function<bool(const QString& file_name)> matches;
     std::function<std::unique_ptr<TranslatorKind>(GameData&)> create;
 };
@@ -183,6 +212,9 @@ const QList<TranslatorKindEntry>& translator_kinds();
 // The kind for a file name (the name only, not the folder); null when no kind takes it.
 const TranslatorKindEntry* translator_kind_for_file(const QString& file_name);
 const TranslatorKindEntry* translator_kind_for_type(FileType file_type);
+// The display name with its article: "a kernel file", "an executable"; "an unknown file" for a type
+// without kind.
+QString translator_kind_display_name(FileType file_type);
 // A new, not yet opened kind object for the file name; LookupError naming the file when no kind takes it.
 std::unique_ptr<TranslatorKind> translator_create_kind(GameData& game_data, const QString& file_name);
 

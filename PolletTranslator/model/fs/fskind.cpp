@@ -32,8 +32,11 @@ TranslatorSaveReport FsKind::save(const QString& folder)
     return {m_save_lead, QDir(folder).dirName()};
 }
 
-TranslatorCsvExportReport FsKind::export_csv(const QString& csv_path)
+TranslatorCsvExportReport FsKind::export_csv(const QString& csv_path, const TranslatorCsvExportOptions& options)
 {
+    if (options.reference || options.comment_column)
+        throw ValueError(QStringLiteral("The CSV of %1 is the archive tool's own, without Reference or Comment columns")
+                             .arg(translator_kind_display_name(file_type())));
     m_manager->save_csv(csv_path, progress());
     TranslatorCsvExportReport report;
     try {

@@ -13,8 +13,9 @@ public:
     std::optional<TranslatorSaveFolder> save_folder() const override;
     TranslatorSaveReport save(const QString& folder) override;
     // The texts written are counted from the CSV when it reads as the built-in tool's; otherwise
-    // (an outside tool's own columns) the count is not known.
-    TranslatorCsvExportReport export_csv(const QString& csv_path) override;
+    // (an outside tool's own columns) the count is not known. The archive tool's CSV has its own
+    // columns: a Reference or Comment column is refused (ValueError), nothing is written.
+    TranslatorCsvExportReport export_csv(const QString& csv_path, const TranslatorCsvExportOptions& options = {}) override;
     TranslatorCsvImportReport import_csv(const QString& csv_path) override;
     bool import_saves() const override { return true; }
     bool runs_long() const override { return true; }

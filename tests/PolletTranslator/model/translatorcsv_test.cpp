@@ -1,5 +1,7 @@
+#include "fs/fskind.h"
 #include "kernel/kernelkind.h"
 #include "translatorcsv.h"
+#include "translatorreference.h"
 #include "translatortestutil.h"
 
 #include <QtTest>
@@ -47,6 +49,10 @@ private slots:
     void faulty_csv_applies_nothing_data();
     void faulty_csv_applies_nothing();
     void answers_say_what_was_done();
+    void reference_and_comment_round_trip();
+    void columns_found_by_header_data();
+    void columns_found_by_header();
+    void archive_csv_has_no_extra_columns();
 };
 
 void TranslatorCsvTest::fields_round_trip_data()
@@ -188,6 +194,110 @@ void TranslatorCsvTest::answers_say_what_was_done()
     QCOMPARE(translator_csv_import_answer({}), QStringLiteral("No text changed"));
     QList<TranslatorCsvEmptyCell> many(12, {7, 1, "v"});
     QVERIFY(translatorcsv::describe_empty_cells(many).endsWith("\n... and 2 more rows with an empty text cell"));
+}
+
+void TranslatorCsvTest::reference_and_comment_round_trip()
+{
+    KernelLayout translated;
+    translated.texts[COMMANDS] = {zt("Attaque"), zt("Ligne\\ndeux")};
+    OpenedKernel kernel(translated);
+    KernelLayout original;
+    original.texts[COMMANDS] = {zt("Attack"), zt("Line two\\nthree")};
+    const QString reference_path = put_file(kernel.dir, "kernel_en.bin", build_kernel(game_data(), original).bytes);
+    const auto reference = TranslatorReference::open(game_data(), kernel.kind, {{reference_path}, QString()});
+
+    // The reference column; no Comment column before any comment.
+    const QString csv = kernel.dir.filePath("kernel.csv");
+    kernel.kind.export_csv(csv, {reference.get(), false});
+    QList<QByteArray> lines = testsupport::read_file(csv).split('\n');
+    QCOMPARE(lines[0], QByteArray("Section data name|Section Widget id|Text Sub id|Text|Reference\r"));
+    QCOMPARE(lines[1], QByteArray("Battle command text|0|0|Attaque|Attack\r"));
+    QCOMPARE(lines[2], QByteArray("Battle command text|0|1|Ligne\\ndeux|Line two\\nthree\r"));
+
+    // A translator adds notes in a Comment column; the import keeps them (and ignores Reference).
+    const QString noted = kernel.csv(rows("|", {"x|0|0|Attaque|Attack|check the menu width", "x|0|1|Ligne\\ndeux|ignored|§a|b§"})
+                                         .replace("Text\r\n", "Text|Reference|Comment\r\n"));
+    const TranslatorCsvImportReport imported = kernel.kind.import_csv(noted);
+    QCOMPARE(imported.texts_changed, 0);
+    QCOMPARE(imported.comments_changed, 2);
+    QCOMPARE(translator_csv_import_answer(imported), QStringLiteral("No text changed, 2 comments read"));
+    QCOMPARE(kernel.kind.comment(0, 1), QStringLiteral("a|b"));
+
+    // The next export writes them back, with or without the reference; importing it changes nothing.
+    kernel.kind.export_csv(csv);
+    lines = testsupport::read_file(csv).split('\n');
+    QCOMPARE(lines[0], QByteArray("Section data name|Section Widget id|Text Sub id|Text|Comment\r"));
+    QCOMPARE(lines[1], QByteArray("Battle command text|0|0|Attaque|check the menu width\r"));
+    QCOMPARE(lines[3], QByteArray("Battle command text|0|2|") + generated_text(COMMANDS, 2).toUtf8() + "|\r");
+    kernel.kind.export_csv(csv, {reference.get(), false});
+    QVERIFY(testsupport::read_file(csv).startsWith("Section data name|Section Widget id|Text Sub id|Text|Reference|Comment\r\n"));
+    const TranslatorCsvImportReport again = kernel.kind.import_csv(csv);
+    QCOMPARE(again.texts_changed, 0);
+    QCOMPARE(again.comments_changed, 0);
+    QCOMPARE(kernel.kind.comments().size(), 2);
+
+    // A CSV without a Comment column (today's) leaves the comments as they are; an emptied cell removes one.
+    kernel.kind.import_csv(kernel.csv(rows("|", {"x|0|0|Attaque!"})));
+    QCOMPARE(kernel.kind.comment(0, 0), QStringLiteral("check the menu width"));
+    kernel.kind.import_csv(kernel.csv(QByteArray("Section Widget id|Text Sub id|Text|Comment\r\n0|0|Attaque|\r\n")));
+    QCOMPARE(kernel.kind.comment(0, 0), QString());
+    QCOMPARE(kernel.text(0, 0), QStringLiteral("Attaque"));
+    kernel.kind.save(QString());
+    QCOMPARE(testsupport::read_file(kernel.path), kernel.file.bytes);
+}
+
+void TranslatorCsvTest::columns_found_by_header_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("expected"); // text 0 1 after the import, or the error
+    QTest::newRow("today's four columns") << rows("|", {"x|0|1|Feu"}) << "Feu";
+    QTest::newRow("columns in another order, other letter case")
+        << QByteArray("text|COMMENT| text sub id |Section Widget ID\r\nFeu|note|1|0\r\n") << "Feu";
+    QTest::newRow("unknown columns around") << QByteArray("Notes|Section Widget id|Text Sub id|Text|Status\r\nn|0|1|Feu|ok\r\n")
+                                            << "Feu";
+    QTest::newRow("trailing empty cells dropped by a spreadsheet")
+        << QByteArray("Section data name|Section Widget id|Text Sub id|Text|Reference|Comment\r\nx|0|1|Feu\r\n") << "Feu";
+    QTest::newRow("other header: the four columns in their order")
+        << QByteArray("a|b|c|d\r\nx|0|1|Feu\r\n") << "Feu";
+    QTest::newRow("a row past the header's columns")
+        << QByteArray("Section data name|Section Widget id|Text Sub id|Text|Comment\r\nx|0|1|Feu|a|b\r\n")
+        << "Row 2 has 6 columns, 5 expected (Section data name, Section Widget id, Text Sub id, Text, Comment)";
+    QTest::newRow("a row short of the text column")
+        << QByteArray("Comment|Text Sub id|Section Widget id|Text\r\nn|1|0\r\n") << "Row 2 has 3 columns, 4 expected";
+}
+
+void TranslatorCsvTest::columns_found_by_header()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, expected);
+    OpenedKernel kernel;
+    try {
+        kernel.kind.import_csv(kernel.csv(csv));
+        QCOMPARE(kernel.text(0, 1), expected);
+    } catch (const CsvImportError& error) {
+        QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
+        QCOMPARE(kernel.text(0, 1), generated_text(COMMANDS, 1));
+    }
+}
+
+void TranslatorCsvTest::archive_csv_has_no_extra_columns()
+{
+    // The archive tool writes its own CSV: asking for a Reference or Comment column is refused before
+    // the tool runs, and nothing is written.
+    QTemporaryDir dir;
+    FieldFsKind kind(game_data());
+    for (const char* name : {"field.fi", "field.fl"})
+        put_file(dir, name, "x");
+    kind.open({{put_file(dir, "field.fs", "x")}, QString()});
+    const QString csv = dir.filePath("field.csv");
+    try {
+        kind.export_csv(csv, {nullptr, true});
+        QFAIL("the CSV was written");
+    } catch (const ValueError& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("The CSV of a field archive is the archive tool's own, without Reference or Comment columns"));
+    }
+    QVERIFY(!QFile::exists(csv));
 }
 
 QTEST_GUILESS_MAIN(TranslatorCsvTest)

@@ -8,6 +8,8 @@
 #include "sectionwidget.h"
 #include "tabholderwidget.h"
 #include "translationwidget.h"
+#include "translatorcheck.h"
+#include "translatorcodes.h"
 #include "translatorcsv.h"
 
 #include <QApplication>
@@ -213,6 +215,10 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
     m_reference_label = new QLabel(QStringLiteral("Reference: none"), this);
     m_reference_label->setTextFormat(Qt::PlainText);
     tools->addWidget(m_reference_label);
+    m_width_button = new QPushButton(QStringLiteral("Character widths…"), this);
+    m_width_button->setToolTip(QStringLiteral("Choose the game's sysfnt.tdw (or the main.fs holding it) to mark the "
+                                              "lines too wide for the game's window"));
+    tools->addWidget(m_width_button);
     tools->addSpacing(20);
     tools->addWidget(new QLabel(QStringLiteral("Show:"), this));
     m_filter_combo = new QComboBox(this);
@@ -279,6 +285,11 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
             &PolletTranslator::schedule_visible_rows);
     connect(m_tab_holder, &QTabWidget::currentChanged, this, &PolletTranslator::schedule_visible_rows);
     connect(m_reference_button, &QPushButton::clicked, this, &PolletTranslator::open_reference);
+    connect(m_width_button, &QPushButton::clicked, this, &PolletTranslator::open_width_table);
+    m_search.set_code_check([this](int view, int text) {
+        const FF8Text* reference = m_reference ? m_reference->text(view, text) : nullptr;
+        return reference && translator_compare_codes(*m_search.views()[view].texts[text], *reference).differs();
+    });
     connect(m_find_button, &QPushButton::clicked, this, &PolletTranslator::show_find_bar);
     connect(m_filter_combo, &QComboBox::currentIndexChanged, this,
             [this](int index) { set_filter(static_cast<TranslatorFilter>(index)); });
@@ -373,6 +384,7 @@ void PolletTranslator::refresh_controls()
     m_file_loaded_label->setVisible(loaded);
     const bool has_texts = loaded && !m_section_widget_list.isEmpty();
     m_reference_button->setEnabled(has_texts);
+    m_width_button->setEnabled(has_texts);
     m_reference_label->setText(m_reference_name.isEmpty() ? QStringLiteral("Reference: none")
                                                            : QStringLiteral("Reference: ") + m_reference_name);
     m_find_button->setEnabled(has_texts);
@@ -405,6 +417,7 @@ void PolletTranslator::build_views()
     const QList<TranslatorView> views = m_kind->views();
     m_search.set_views(views);
     m_search.set_references({});
+    m_reference.reset();
     m_reference_name.clear();
     m_filter = TranslatorFilter::All;
     {
@@ -427,6 +440,7 @@ void PolletTranslator::build_views()
             m_section_layout->addWidget(section);
         m_section_widget_list.append(section);
     }
+    refresh_problems();
     m_scroll_content->setUpdatesEnabled(true);
     schedule_visible_rows();
 }
@@ -608,7 +622,8 @@ bool PolletTranslator::save_csv()
             TranslatorCsvExportReport report;
             {
                 LongRun run(*this, QStringLiteral("Exporting the texts with the archive tool..."));
-                report = m_kind->export_csv(path);
+                // With a reference open, its texts go in a Reference column beside each text.
+                report = m_reference ? m_kind->export_csv(path, {m_reference.get(), false}) : m_kind->export_csv(path);
             }
             // The CSV holds every text, so it counts as a save.
             m_document.set_clean(m_document.file_path());
@@ -758,32 +773,6 @@ void PolletTranslator::remember_folder(const QStringList& chosen)
 
 namespace {
 
-// "a kernel file": what the box says when a reference is of another kind than the open file.
-QString kind_phrase(FileType type)
-{
-    switch (type) {
-    case FileType::KERNEL:
-        return QStringLiteral("a kernel file");
-    case FileType::NAMEDIC:
-        return QStringLiteral("a name dictionary");
-    case FileType::MNGRP:
-        return QStringLiteral("a menu archive");
-    case FileType::EXE:
-        return QStringLiteral("an executable");
-    case FileType::DAT:
-        return QStringLiteral("a monster file");
-    case FileType::REMASTER_DAT:
-        return QStringLiteral("a remastered card-name file");
-    case FileType::FIELD_FS:
-        return QStringLiteral("a field archive");
-    case FileType::WORLD_FS:
-        return QStringLiteral("a world archive");
-    default:
-        break;
-    }
-    return QStringLiteral("a file of no known kind");
-}
-
 const QString REFERENCE_TITLE = QStringLiteral("PolletTranslator - Reference");
 
 } // namespace
@@ -805,58 +794,77 @@ void PolletTranslator::open_reference()
             refresh_controls();
             return;
         }
-        std::unique_ptr<TranslatorKind> reference = translator_create_kind(m_game_data, chosen.display_name);
-        if (reference->file_type() != m_file_loaded_type)
-            throw ValueError(QStringLiteral("the reference is %1, the open file %2")
-                                 .arg(kind_phrase(reference->file_type()), kind_phrase(m_file_loaded_type)));
+        // Another kind is refused before its companion is asked for.
+        TranslatorReference::check_kind(*m_kind, chosen.display_name);
         TranslatorOpenRequest request{chosen.paths, QString()};
-        if (const auto companion = reference->companion_file()) {
+        if (const auto companion = m_kind->companion_file()) {
             const QStringList companions = ask_open_files(companion->dialog_caption, companion->dialog_filter, false);
             remember_folder(companions);
             request.companion_path = companions.value(0);
         }
         // Only read: a reference is never written, not even to complete an interrupted save.
-        reference->open(request);
+        std::unique_ptr<TranslatorReference> reference = TranslatorReference::open(m_game_data, *m_kind, request);
         QList<QStringList> texts;
-        const QList<TranslatorView> reference_views = reference->views();
-        for (const TranslatorView& view : reference_views) {
+        for (int v = 0; v < m_search.views().size(); ++v) {
             QStringList strings;
-            strings.reserve(view.texts.size());
-            for (const FF8Text* text : view.texts)
+            for (int t = 0; t < m_search.views()[v].texts.size(); ++t) {
+                const FF8Text* text = reference->text(v, t);
+                if (!text)
+                    break;
                 strings.append(text->get_str());
+            }
             texts.append(strings);
         }
-        // Matched by view and text index; where the files differ, the differences are told once.
-        QStringList differences;
-        const QList<TranslatorView>& views = m_search.views();
-        if (reference_views.size() != views.size())
-            differences.append(QStringLiteral("The reference has %1 sections, the open file %2.")
-                                   .arg(reference_views.size())
-                                   .arg(views.size()));
-        int differing_views = 0;
-        for (qsizetype v = 0; v < qMin(views.size(), reference_views.size()); ++v)
-            if (views[v].texts.size() != reference_views[v].texts.size()) {
-                if (++differing_views <= 10)
-                    differences.append(QStringLiteral("Section %1 (%2): %3 texts in the reference, %4 in the open file.")
-                                           .arg(v)
-                                           .arg(views[v].name)
-                                           .arg(reference_views[v].texts.size())
-                                           .arg(views[v].texts.size()));
-            }
-        if (differing_views > 10)
-            differences.append(QStringLiteral("… and %1 more sections whose counts differ.").arg(differing_views - 10));
+        const QString differences = reference->mismatch_report();
+        m_reference = std::move(reference);
         m_reference_name = chosen.paths.size() > 1 ? translator_file_names(chosen.paths) : chosen.display_name;
         apply_references(texts);
+        // Matched where both files have texts; the differences are told once.
         if (!differences.isEmpty())
             show_message(QMessageBox::Warning, REFERENCE_TITLE,
-                         (differences.join(QLatin1Char('\n')) +
-                          QStringLiteral("\nTexts are shown beside each other where both files have them."))
-                             .toHtmlEscaped()
-                             .replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+                         differences.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Opening the reference failed, the reference shown stays"), error);
     }
     refresh_controls();
+}
+
+void PolletTranslator::open_width_table()
+{
+    try {
+        const QStringList files = ask_open_files(QStringLiteral("Find sysfnt.tdw (or main.fs)"),
+                                                 QStringLiteral("sysfnt*.tdw;main*.fs;*.tdw"), false);
+        remember_folder(files);
+        if (!files.isEmpty()) {
+            const QString& path = files.first();
+            const FontWidthTable table = path.endsWith(QStringLiteral(".fs"), Qt::CaseInsensitive)
+                                             ? translator_tdw_from_archive(path)
+                                             : FontWidthTable::from_file(path);
+            m_width_check = TranslatorWidthCheck(m_game_data, table);
+            m_search.set_width_check([this](int view, int text) {
+                return m_width_check.check(*m_search.views()[view].texts[text]).too_wide();
+            });
+            m_width_button->setToolTip(QStringLiteral("Character widths from %1").arg(QDir::toNativeSeparators(path)));
+            refresh_problems();
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Reading the character widths failed, the width check stays as it was"), error);
+    }
+    refresh_controls();
+}
+
+QString PolletTranslator::row_problem(int view, int text) const
+{
+    if (view < 0 || view >= m_search.views().size() || text < 0 || text >= m_search.views()[view].texts.size())
+        return QString();
+    const FF8Text* reference = m_reference ? m_reference->text(view, text) : nullptr;
+    return translator_check_text(*m_search.views()[view].texts[text], reference, m_width_check).reason();
+}
+
+void PolletTranslator::refresh_problems()
+{
+    for (qsizetype v = 0; v < m_section_widget_list.size(); ++v)
+        m_section_widget_list[v]->set_problem_source([this, v](int text) { return row_problem(int(v), text); });
 }
 
 void PolletTranslator::apply_references(const QList<QStringList>& references)
@@ -865,6 +873,7 @@ void PolletTranslator::apply_references(const QList<QStringList>& references)
     m_search.set_references(references);
     for (qsizetype v = 0; v < m_section_widget_list.size(); ++v)
         m_section_widget_list[v]->set_references(references.value(v));
+    refresh_problems();
     apply_filter();
     run_search();
 }
@@ -889,11 +898,9 @@ void PolletTranslator::refresh_filter_choices()
         {TranslatorFilter::All, QString()},
         {TranslatorFilter::Edited, QString()},
         {TranslatorFilter::Untranslated, QStringLiteral("Open a reference first (Open reference…)")},
-        {TranslatorFilter::CodeDifferences,
-         m_search.has_code_check() ? QStringLiteral("Open a reference first (Open reference…)")
-                                   : QStringLiteral("The comparison of control codes is not available in this version")},
-        {TranslatorFilter::TooWide, QStringLiteral("The width check needs the game's character widths (sysfnt.tdw), "
-                                                   "which are not available in this version")},
+        {TranslatorFilter::CodeDifferences, QStringLiteral("Open a reference first (Open reference…)")},
+        {TranslatorFilter::TooWide, TranslatorWidthCheck::off_text() +
+                                        QStringLiteral(" (choose it with Character widths…)")},
     };
     for (const FilterChoice& choice : choices) {
         QStandardItem* item = model->item(int(choice.filter));

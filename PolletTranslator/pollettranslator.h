@@ -6,7 +6,9 @@
 #include "documenteditor.h"
 #include "gamedata.h"
 #include "translatorkind.h"
+#include "translatorreference.h"
 #include "translatorsearch.h"
+#include "translatorwidth.h"
 
 #include <QIcon>
 #include <QList>
@@ -58,6 +60,8 @@ public slots:
     void show_info();
     // A second file of the same kind whose texts are shown read-only beside the open file's.
     void open_reference();
+    // The game's character widths for the width check: sysfnt.tdw, or main.fs holding it.
+    void open_width_table();
     // The find bar (Ctrl+F).
     void show_find_bar();
     void find_next();
@@ -100,6 +104,9 @@ private:
 
     // References, filter and status line.
     void apply_references(const QList<QStringList>& references);
+    // What a row's marker says: its code differences and lines too wide; empty when none.
+    QString row_problem(int view, int text) const;
+    void refresh_problems();
     void refresh_filter_choices();
     void apply_filter();
     void refresh_status();
@@ -148,7 +155,10 @@ private:
     TranslatorSearch m_search;
     TranslatorFilter m_filter = TranslatorFilter::All;
     QString m_reference_name;
+    std::unique_ptr<TranslatorReference> m_reference;
+    TranslatorWidthCheck m_width_check;
     QPushButton* m_reference_button = nullptr;
+    QPushButton* m_width_button = nullptr;
     QLabel* m_reference_label = nullptr;
     QComboBox* m_filter_combo = nullptr;
     QLabel* m_status_label = nullptr;

@@ -68,13 +68,12 @@ bool TranslatorSearch::has_code_difference(int view, int text) const
 {
     if (!m_code_check)
         return false;
-    const std::optional<QString> ref = reference(view, text);
-    return ref && m_code_check(m_views[view].texts[text]->get_str(), *ref);
+    return reference(view, text) && m_code_check(view, text);
 }
 
 bool TranslatorSearch::is_too_wide(int view, int text) const
 {
-    return m_width_check && m_width_check(m_views[view].texts[text]->get_str());
+    return m_width_check && m_width_check(view, text);
 }
 
 bool TranslatorSearch::passes(TranslatorFilter filter, int view, int text) const

@@ -65,11 +65,11 @@ struct TranslatorTextCounts {
 
 class TranslatorSearch {
 public:
-    // Whether a text's control codes differ from its reference's; whether a text has a line too wide
-    // for the game's window. Provided by the checks of the reference and width models; while unset,
-    // the filters that need them are not available.
-    using CodeCheck = std::function<bool(const QString& text, const QString& reference)>;
-    using WidthCheck = std::function<bool(const QString& text)>;
+    // Whether text `text` of view `view` has control codes that differ from its reference's, or a line
+    // too wide for the game's window: the checks of the reference and width models (translatorcheck.h).
+    // While unset, the filters that need them are not available.
+    using CodeCheck = std::function<bool(int view, int text)>;
+    using WidthCheck = std::function<bool(int view, int text)>;
 
     // The texts of the open file; their strings now are what "edited" is measured against.
     void set_views(const QList<TranslatorView>& views);

@@ -52,6 +52,12 @@ TranslationWidget* SectionWidget::row(int id)
         made->set_reference(reference(id));
         connect(made, &TranslationWidget::forbidden_character, this, &SectionWidget::forbidden_character);
         connect(made, &TranslationWidget::edited, this, &SectionWidget::text_edited);
+        connect(made, &TranslationWidget::edited, this, [this, id] {
+            if (m_problem_of)
+                m_rows[id]->set_problem(m_problem_of(id));
+        });
+        if (m_problem_of)
+            made->set_problem(m_problem_of(id));
         connect(made, &TranslationWidget::height_changed, this, [this, id] {
             m_heights[id] = m_rows[id]->sizeHint().height();
             place_rows_from(id);
@@ -177,7 +183,18 @@ void SectionWidget::uncompress_str()
 
 void SectionWidget::refresh_from_texts()
 {
-    for (TranslationWidget* made : m_rows)
-        if (made)
-            made->refresh_from_text();
+    for (int id = 0; id < m_rows.size(); ++id)
+        if (m_rows[id]) {
+            m_rows[id]->refresh_from_text();
+            if (m_problem_of)
+                m_rows[id]->set_problem(m_problem_of(id));
+        }
+}
+
+void SectionWidget::set_problem_source(std::function<QString(int id)> problem_of)
+{
+    m_problem_of = std::move(problem_of);
+    for (int id = 0; id < m_rows.size(); ++id)
+        if (m_rows[id])
+            m_rows[id]->set_problem(m_problem_of ? m_problem_of(id) : QString());
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class TranslationWidget;
@@ -28,6 +29,9 @@ public:
     void set_references(const QStringList& references);
     // Which rows are shown (a filter); rows not shown take no room. An empty list shows every row.
     void set_shown_rows(const QList<bool>& shown);
+    // What each row's marker says (code differences, lines too wide; empty: no marker), asked when a
+    // row is made or edited and now for the rows made.
+    void set_problem_source(std::function<QString(int id)> problem_of);
     bool is_row_shown(int id) const { return m_shown.isEmpty() || m_shown.value(id, false); }
     int nb_shown_rows() const;
 
@@ -65,4 +69,5 @@ private:
     QList<int> m_tops;
     QStringList m_references;
     QList<bool> m_shown; // empty: every row
+    std::function<QString(int id)> m_problem_of;
 };

@@ -96,7 +96,14 @@ TranslationWidget::TranslationWidget(FF8Text* translation, int line_number, cons
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Line %1").arg(line_number), this));
+    auto* number = new QVBoxLayout();
+    number->addWidget(new QLabel(QStringLiteral("Line %1").arg(line_number), this));
+    m_problem_marker = new QLabel(QStringLiteral("⚠"), this);
+    m_problem_marker->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_problem_marker->hide();
+    number->addWidget(m_problem_marker);
+    number->addStretch(1);
+    layout->addLayout(number);
     layout->addSpacing(5);
     layout->addWidget(vertical_line(this));
     layout->addSpacing(5);
@@ -145,6 +152,12 @@ void TranslationWidget::set_reference(const std::optional<QString>& reference)
     m_reference_label->setText(reference ? label_form(*reference) : QString());
     m_reference_row->setVisible(reference.has_value());
     emit height_changed();
+}
+
+void TranslationWidget::set_problem(const QString& problem)
+{
+    m_problem_marker->setToolTip(problem);
+    m_problem_marker->setVisible(!problem.isEmpty());
 }
 
 void TranslationWidget::show_match(bool in_reference, int start, int length)

@@ -37,6 +37,10 @@ public:
     void show_match(bool in_reference, int start, int length);
     void clear_match();
     bool is_highlighted() const { return m_highlighted; }
+    // A marker beside the line number whose tooltip says what is wrong ("312 px of 307",
+    // "{Squall} missing"); empty hides it.
+    void set_problem(const QString& problem);
+    QLabel* problem_marker() const { return m_problem_marker; }
 
     FF8Text* translation() const { return m_translation; }
     int line_number() const { return m_line_number; }
@@ -67,6 +71,7 @@ private:
     int m_line_number;
     QLabel* m_read_label = nullptr;
     QWidget* m_reference_row = nullptr;
+    QLabel* m_problem_marker = nullptr;
     QLabel* m_reference_label = nullptr;
     std::optional<QString> m_reference;
     QPlainTextEdit* m_editor = nullptr;

@@ -16,6 +16,7 @@
 #include "monsterfixture.h"
 #include "archivetoolstandin.h"
 #include "fsfixture.h"
+#include "tdwfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -829,11 +830,11 @@ void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
 namespace {
 
 // Sections of the kernel holding "Fire": the battle commands (view 0), magic (view 1), enemy attacks.
-KernelLayout fire_layout(const QString& attack = QStringLiteral("Fire Breath"))
+KernelLayout fire_layout(const QString& attack = QStringLiteral("Fire Breath"), const QString& firaga = QStringLiteral("Firaga"))
 {
     KernelLayout layout;
     layout.texts[1] = {zt("line"), zt("Fire\\nBlizzard")};
-    layout.texts[2] = {zt("Fire"), zt("Firaga")};
+    layout.texts[2] = {zt("Fire"), zt(firaga)};
     layout.texts[4] = {zt(attack)};
     return layout;
 }
@@ -975,7 +976,8 @@ void PolletTranslatorTest::find_in_the_menu_archive_switches_tabs()
 void PolletTranslatorTest::reference_beside_each_text_and_filters()
 {
     WorkingFolder here(m_dir.path());
-    const QString original = put_file(m_dir, "kernel_en.bin", build_kernel(game_data(), fire_layout()).bytes);
+    const QString original =
+        put_file(m_dir, "kernel_en.bin", build_kernel(game_data(), fire_layout("Fire Breath", "Firaga{Squall}")).bytes);
     const QString translated = put_file(m_dir, "kernel_fr.bin", build_kernel(game_data(), fire_layout("Souffle")).bytes);
     open(translated);
     // Before a reference: the filters that need one are offered disabled, with the reason.
@@ -1004,7 +1006,39 @@ void PolletTranslatorTest::reference_beside_each_text_and_filters()
     row(0, 0)->editor()->setPlainText("ligne");
     m_window->refresh_status();
     QCOMPARE(m_window->m_status_label->text(),
-             QStringLiteral("1 of %1 texts edited, %2 untranslated, width check off").arg(texts).arg(texts - 2));
+             QStringLiteral("1 of %1 texts edited, %2 untranslated, 1 with code differences, width check off")
+                 .arg(texts)
+                 .arg(texts - 3));
+    // The row whose code is missing is marked, with the reason.
+    QVERIFY(row(1, 1)->problem_marker()->isVisibleTo(row(1, 1)));
+    QCOMPARE(row(1, 1)->problem_marker()->toolTip(), QStringLiteral("{Squall} missing"));
+    QVERIFY(!row(1, 0)->problem_marker()->isVisibleTo(row(1, 0)));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::CodeDifferences));
+    QCOMPARE(m_window->section_widget_list()[1]->nb_shown_rows(), 1);
+    QVERIFY(m_window->section_widget_list()[1]->is_row_shown(1));
+    QVERIFY(m_window->section_widget_list()[0]->isHidden());
+
+    // The width check with the game's character widths (6 px each here): 52 letters are 312 px.
+    QVERIFY(!model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->open_answers.append(put_file(m_dir, "sysfnt.tdw", tdwfixture::build_tdw()));
+    m_window->open_width_table();
+    QVERIFY(model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::All));
+    row(0, 1)->editor()->setPlainText(QString(52, 'a') + "\nBlizzard");
+    QCOMPARE(row(0, 1)->problem_marker()->toolTip(), QStringLiteral("line 1: 312 px of 307"));
+    m_window->refresh_status();
+    QVERIFY2(m_window->m_status_label->text().endsWith(", 1 with code differences, 1 too wide"),
+             qPrintable(m_window->m_status_label->text()));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::TooWide));
+    QCOMPARE(m_window->section_widget_list()[0]->nb_shown_rows(), 1);
+    QVERIFY(m_window->section_widget_list()[0]->is_row_shown(1));
+    // A broken table: refused, the check stays on.
+    m_window->open_answers.append(put_file(m_dir, "bad.tdw", QByteArray(3, '\0')));
+    m_window->open_width_table();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->boxes.clear();
+    row(0, 1)->editor()->setPlainText("Fire\nBlizzard");
 
     // Untranslated: every row equal to its reference; the attack that differs and the row typed in are out.
     const int attack_view = [&] {
@@ -1066,10 +1100,10 @@ void PolletTranslatorTest::reference_with_other_counts_or_kind()
     // Shown where both have texts; the difference said once.
     QCOMPARE(m_window->boxes.size(), 1);
     QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Reference"));
-    QVERIFY2(m_window->boxes[0].text.startsWith("Section 0 (") &&
-                 m_window->boxes[0].text.contains("): 2 texts in the reference, 3 in the open file.<br>Texts are shown "
-                                                  "beside each other where both files have them."),
+    QVERIFY2(m_window->boxes[0].text.startsWith("The reference namedic_en.bin differs from the open file; texts are "
+                                                 "matched where both have them:<br>section 0 "),
              qPrintable(m_window->boxes[0].text));
+    QVERIFY(m_window->boxes[0].text.endsWith(": 3 texts, the reference 2"));
     QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Linoa"));
     QVERIFY(!row(0, 2)->reference_label()->isVisibleTo(row(0, 2)));
     m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::Untranslated));
@@ -1080,7 +1114,7 @@ void PolletTranslatorTest::reference_with_other_counts_or_kind()
     m_window->open_answers.append(kernel);
     m_window->open_reference();
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
-    QVERIFY2(m_window->boxes.last().text.contains("the reference is a kernel file, the open file a name dictionary"),
+    QVERIFY2(m_window->boxes.last().text.contains("the reference is a kernel file, the open file a namedic file"),
              qPrintable(m_window->boxes.last().text));
     QCOMPARE(m_window->m_reference_label->text(), QStringLiteral("Reference: namedic_en.bin"));
     QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Linoa"));

@@ -235,10 +235,10 @@ void TranslatorSearchTest::filters_and_counts()
     // The reference: view 0 equal on text 0, the second view has one text only.
     search.set_references({{"Fire", "Firaga", "fire\\nbreath"}, {"Blizzard{Squall}"}});
     texts.views[0].texts[2]->set_str("feu\\nsouffle");
-    search.set_code_check([](const QString& text, const QString& reference) {
-        return text.count('{') != reference.count('{');
+    search.set_code_check([&](int view, int text) {
+        return texts.text(view, text).count('{') != search.reference(view, text)->count('{');
     });
-    search.set_width_check([](const QString& text) { return text.size() > 10; });
+    search.set_width_check([&](int view, int text) { return texts.text(view, text).size() > 10; });
     for (const TranslatorFilter filter : {TranslatorFilter::Untranslated, TranslatorFilter::CodeDifferences,
                                           TranslatorFilter::TooWide})
         QVERIFY(search.can_filter(filter));

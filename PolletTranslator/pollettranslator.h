@@ -6,22 +6,30 @@
 #include "documenteditor.h"
 #include "gamedata.h"
 #include "translatorkind.h"
+#include "translatorreference.h"
+#include "translatorsearch.h"
+#include "translatorwidth.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QTimer;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class SectionWidget;
 class TabHolderWidget;
+class TranslationWidget;
 
 class PolletTranslator : public QWidget, public DocumentEditor {
     Q_OBJECT
@@ -50,6 +58,17 @@ public slots:
     void compress();
     void uncompress();
     void show_info();
+    // A second file of the same kind whose texts are shown read-only beside the open file's.
+    void open_reference();
+    // The game's character widths for the width check: sysfnt.tdw, or main.fs holding it.
+    void open_width_table();
+    // The find bar (Ctrl+F).
+    void show_find_bar();
+    void find_next();
+    void find_previous();
+    void replace_one();
+    void replace_all();
+    void set_filter(TranslatorFilter filter);
 
 protected:
     // Dialogs and boxes, overridable so the window can be driven without modal loops.
@@ -57,6 +76,8 @@ protected:
     virtual QString ask_save_file(const QString& caption, const QString& default_path, const QString& filter);
     virtual QString ask_folder(const QString& caption);
     virtual void show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
+    // Where the open dialogs start: beside the file last chosen in one.
+    const QString& dialog_folder() const { return m_dialog_folder; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +100,28 @@ private:
     void refresh_rows();
     void schedule_visible_rows();
     bool refuse_without_file(const QString& action);
+    void remember_folder(const QStringList& chosen);
+
+    // References, filter and status line.
+    void apply_references(const QList<QStringList>& references);
+    // What a row's marker says: its code differences and lines too wide; empty when none.
+    QString row_problem(int view, int text) const;
+    void refresh_problems();
+    void refresh_filter_choices();
+    void apply_filter();
+    void refresh_status();
+    QString status_text() const;
+    TranslatorSearch::RowPredicate shown_predicate() const;
+
+    // The find bar.
+    void build_find_bar(class QVBoxLayout* layout);
+    TranslatorSearchQuery query() const;
+    void run_search();
+    void go_to_match(int index);
+    void clear_highlight();
+    void show_find_message(const QString& text, bool problem);
+    void refresh_replace_controls();
+    int line_of(int view, int text) const;
 
     QString m_icon_path;
     QString m_game_data_folder;
@@ -107,4 +150,33 @@ private:
     QList<QPair<FileType, QLabel*>> m_warnings;
     QLabel* m_kind_warnings = nullptr; // what the opened file itself warns about (TranslatorKind::warnings)
     bool m_rows_pending = false;
+
+    QString m_dialog_folder;
+    TranslatorSearch m_search;
+    TranslatorFilter m_filter = TranslatorFilter::All;
+    QString m_reference_name;
+    std::unique_ptr<TranslatorReference> m_reference;
+    TranslatorWidthCheck m_width_check;
+    QPushButton* m_reference_button = nullptr;
+    QPushButton* m_width_button = nullptr;
+    QLabel* m_reference_label = nullptr;
+    QComboBox* m_filter_combo = nullptr;
+    QLabel* m_status_label = nullptr;
+    QPushButton* m_find_button = nullptr;
+    QTimer* m_status_timer = nullptr;
+
+    QWidget* m_find_bar = nullptr;
+    QLineEdit* m_find_edit = nullptr;
+    QComboBox* m_find_mode = nullptr;
+    QCheckBox* m_match_case = nullptr;
+    QComboBox* m_find_scope = nullptr;
+    QPushButton* m_find_previous_button = nullptr;
+    QPushButton* m_find_next_button = nullptr;
+    QLabel* m_find_message = nullptr;
+    QLineEdit* m_replace_edit = nullptr;
+    QPushButton* m_replace_button = nullptr;
+    QPushButton* m_replace_all_button = nullptr;
+    QList<TranslatorMatch> m_matches;
+    int m_current_match = -1;
+    QPointer<TranslationWidget> m_highlighted_row;
 };

@@ -657,8 +657,10 @@ QByteArray GameData::translate_str_to_hex(const QString& string) const
         }
         const int code = t.char_code[ch];
         if (code < 0)
-            throw ValueError(QStringLiteral("The character '%1' (U+%2) has no code in the game's font")
-                                 .arg(QChar(ch)).arg(static_cast<int>(ch), 4, 16, QLatin1Char('0')));
+            // Named with its code point too: a no-break space or a curly quote looks like its plain twin.
+            throw ValueError(QStringLiteral("the game's font has no character '%1' (U+%2)")
+                                 .arg(QChar(ch))
+                                 .arg(QStringLiteral("%1").arg(static_cast<int>(ch), 4, 16, QLatin1Char('0')).toUpper()));
         out.append(static_cast<char>(code));
         c += 1;
     }

@@ -19,7 +19,7 @@
 
 TranslatorView translator_view(ListFF8Text& section)
 {
-    TranslatorView view{section.get_id(), section.get_name(), section.get_type(), {}};
+    TranslatorView view{section.get_id(), section.get_name(), section.get_type(), {}, QString()};
     for (const auto& text : section.get_text_list())
         view.texts.append(text.get());
     return view;
@@ -233,6 +233,18 @@ TranslatorChosenFiles translator_choose_files(const QStringList& paths, bool mon
     else if (chosen.paths.size() > 1)
         chosen.display_name = QStringLiteral("c0mxx.dat");
     return chosen;
+}
+
+QString translator_file_names(const QStringList& paths)
+{
+    constexpr qsizetype SHOWN = 5;
+    QStringList names;
+    for (qsizetype i = 0; i < paths.size() && i < SHOWN; ++i)
+        names.append(QFileInfo(paths[i]).fileName());
+    QString out = names.join(QStringLiteral(", "));
+    if (paths.size() > SHOWN)
+        out += QStringLiteral(" and %1 more").arg(paths.size() - SHOWN);
+    return out;
 }
 
 namespace {

@@ -46,6 +46,7 @@ struct TranslatorView {
     QString name;                             // shown in the title; first column of the CSV
     SectionType type = SectionType::FF8_TEXT; // kinds shown in tabs: which tab takes the view
     QList<FF8Text*> texts;                    // the live texts, owned by the kind's model
+    QString source;                           // the file the texts come from, for kinds that open several
 };
 
 class ListFF8Text;
@@ -242,6 +243,9 @@ struct TranslatorChosenFiles {
     QString display_name;
 };
 TranslatorChosenFiles translator_choose_files(const QStringList& paths, bool monster_files);
+// The names of several files for messages and titles: "c0m001.dat, c0m003.dat", the first few and
+// "and 12 more" past them.
+QString translator_file_names(const QStringList& paths);
 
 // `translate dump`: {"kind": ..., "sections": [{"widget_id", "id", "name", "texts": [...]}]}, texts
 // as the editors show them with line breaks written as the two characters backslash and n.

@@ -3,6 +3,7 @@
 #include "translationwidget.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,8 +16,10 @@ SectionWidget::SectionWidget(const TranslatorView& section, int first_section_li
     : QWidget(parent), m_section(section), m_first_line(first_section_line_index)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b><u>Section text n°%1:</u></b> %2")
-                                 .arg(section.id).arg(section.name.toHtmlEscaped()),
+    // Views of kinds that open several files (the monster files) also name their file.
+    const QString name = section.source.isEmpty() ? section.name
+                                                  : QStringLiteral("%1 (%2)").arg(section.name, section.source);
+    auto* title = new QLabel(QStringLiteral("<b><u>Section text n°%1:</u></b> %2").arg(section.id).arg(name.toHtmlEscaped()),
                              this);
     title->setTextFormat(Qt::RichText);
     layout->addWidget(title);
@@ -46,8 +49,15 @@ TranslationWidget* SectionWidget::row(int id)
         return nullptr;
     if (!m_rows[id]) {
         auto* made = new TranslationWidget(m_section.texts[id], m_first_line + id, m_read_texts[id], m_rows_area);
+        made->set_reference(reference(id));
         connect(made, &TranslationWidget::forbidden_character, this, &SectionWidget::forbidden_character);
         connect(made, &TranslationWidget::edited, this, &SectionWidget::text_edited);
+        connect(made, &TranslationWidget::edited, this, [this, id] {
+            if (m_problem_of)
+                m_rows[id]->set_problem(m_problem_of(id));
+        });
+        if (m_problem_of)
+            made->set_problem(m_problem_of(id));
         connect(made, &TranslationWidget::height_changed, this, [this, id] {
             m_heights[id] = m_rows[id]->sizeHint().height();
             place_rows_from(id);
@@ -55,7 +65,7 @@ TranslationWidget* SectionWidget::row(int id)
         m_rows[id] = made;
         const int height = made->sizeHint().height();
         made->setGeometry(0, m_tops[id], m_rows_area->width(), height);
-        made->show();
+        made->setVisible(is_row_shown(id));
         if (height != m_heights[id]) {
             m_heights[id] = height;
             place_rows_from(id);
@@ -73,7 +83,7 @@ int SectionWidget::make_rows_in(const QRect& area)
     // The first row whose bottom reaches the area, then every row that starts inside it.
     const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), rows_rect.top());
     for (int id = qMax(0, int(first - m_tops.cbegin()) - 1); id < m_rows.size() && m_tops[id] <= rows_rect.bottom(); ++id)
-        if (!m_rows[id]) {
+        if (!m_rows[id] && is_row_shown(id)) {
             row(id);
             ++made;
         }
@@ -82,14 +92,64 @@ int SectionWidget::make_rows_in(const QRect& area)
 
 void SectionWidget::place_rows_from(int id)
 {
-    int top = id > 0 ? m_tops[id - 1] + m_heights[id - 1] + ROW_SPACING : 0;
+    // A row that is not shown takes no room: its top is where the next shown row starts.
+    int top = 0;
+    for (int i = id - 1; i >= 0; --i)
+        if (is_row_shown(i)) {
+            top = m_tops[i] + m_heights[i] + ROW_SPACING;
+            break;
+        }
     for (int i = id; i < m_rows.size(); ++i) {
         m_tops[i] = top;
+        if (!is_row_shown(i))
+            continue;
         if (m_rows[i])
             m_rows[i]->setGeometry(0, top, m_rows_area->width(), m_heights[i]);
         top += m_heights[i] + ROW_SPACING;
     }
     m_rows_area->setFixedHeight(qMax(0, top - ROW_SPACING));
+}
+
+std::optional<QString> SectionWidget::reference(int id) const
+{
+    if (id < 0 || id >= m_references.size())
+        return std::nullopt;
+    return m_references[id];
+}
+
+int SectionWidget::predicted_height(int id) const
+{
+    return TranslationWidget::predicted_height(m_section.texts[id]->get_str(), reference(id));
+}
+
+void SectionWidget::set_references(const QStringList& references)
+{
+    m_references = references;
+    for (int id = 0; id < m_rows.size(); ++id) {
+        if (m_rows[id]) {
+            m_rows[id]->set_reference(reference(id));
+            m_heights[id] = m_rows[id]->sizeHint().height();
+        } else {
+            m_heights[id] = predicted_height(id);
+        }
+    }
+    place_rows_from(0);
+}
+
+void SectionWidget::set_shown_rows(const QList<bool>& shown)
+{
+    m_shown = shown;
+    for (int id = 0; id < m_rows.size(); ++id)
+        if (m_rows[id])
+            m_rows[id]->setVisible(is_row_shown(id));
+    place_rows_from(0);
+}
+
+int SectionWidget::nb_shown_rows() const
+{
+    if (m_shown.isEmpty())
+        return nb_rows();
+    return int(std::count(m_shown.cbegin(), m_shown.cend(), true));
 }
 
 bool SectionWidget::eventFilter(QObject* watched, QEvent* event)
@@ -123,7 +183,18 @@ void SectionWidget::uncompress_str()
 
 void SectionWidget::refresh_from_texts()
 {
-    for (TranslationWidget* made : m_rows)
-        if (made)
-            made->refresh_from_text();
+    for (int id = 0; id < m_rows.size(); ++id)
+        if (m_rows[id]) {
+            m_rows[id]->refresh_from_text();
+            if (m_problem_of)
+                m_rows[id]->set_problem(m_problem_of(id));
+        }
+}
+
+void SectionWidget::set_problem_source(std::function<QString(int id)> problem_of)
+{
+    m_problem_of = std::move(problem_of);
+    for (int id = 0; id < m_rows.size(); ++id)
+        if (m_rows[id])
+            m_rows[id]->set_problem(m_problem_of ? m_problem_of(id) : QString());
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class TranslationWidget;
 
@@ -22,6 +24,16 @@ public:
     void uncompress_str();
     // Shows every made row's text object again (rows made later read it when they are made).
     void refresh_from_texts();
+
+    // The reference text of each row (a list shorter than the rows leaves the last rows without).
+    void set_references(const QStringList& references);
+    // Which rows are shown (a filter); rows not shown take no room. An empty list shows every row.
+    void set_shown_rows(const QList<bool>& shown);
+    // What each row's marker says (code differences, lines too wide; empty: no marker), asked when a
+    // row is made or edited and now for the rows made.
+    void set_problem_source(std::function<QString(int id)> problem_of);
+    bool is_row_shown(int id) const { return m_shown.isEmpty() || m_shown.value(id, false); }
+    int nb_shown_rows() const;
 
     // Makes the rows that intersect `area` (in this widget's coordinates); answers how many were made.
     int make_rows_in(const QRect& area);
@@ -45,6 +57,8 @@ protected:
 
 private:
     void place_rows_from(int id);
+    int predicted_height(int id) const;
+    std::optional<QString> reference(int id) const;
 
     TranslatorView m_section;
     int m_first_line;
@@ -53,4 +67,7 @@ private:
     QList<TranslationWidget*> m_rows;
     QList<int> m_heights;
     QList<int> m_tops;
+    QStringList m_references;
+    QList<bool> m_shown; // empty: every row
+    std::function<QString(int id)> m_problem_of;
 };

@@ -1,11 +1,13 @@
 // The translator's speed goals on a kernel file of 3 000 texts: opening it and building its views
-// (goal: under 1 s), and importing a CSV that changes every text (goal: under 0.5 s).
+// (goal: under 1 s, with a reference too), importing a CSV that changes every text (goal: under
+// 0.5 s), and with a reference open, a search or a filter change showing its result (goal: under 50 ms).
 // Run from the staged folder (build/bin): QT_QPA_PLATFORM=offscreen ../bench/translator_bench
 #include "kernel/kernelkind.h"
 #include "kernelfixture.h"
 #include "pollettranslator.h"
 #include "testsupport.h"
 #include "translatorcsv.h"
+#include "translatorsearch.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -71,6 +74,7 @@ GameData& store()
 struct BenchFiles {
     QTemporaryDir dir;
     QString kernel;
+    QString reference; // the same file with the enemy attacks' texts other: a filter shows a part
     QString csv_a;
     QString csv_b;
     BenchFiles()
@@ -80,6 +84,17 @@ struct BenchFiles {
         KernelKind kind(store());
         kind.open({{kernel}, QString()});
         const QList<TranslatorView> views = kind.views();
+        kernelfixture::KernelLayout other;
+        for (const TranslatorView& view : views)
+            if (!view.texts.isEmpty() && view.texts[0]->get_str() == kernelfixture::generated_text(ENEMY_ATTACKS + 1, 0))
+                for (qsizetype t = 0; t < view.texts.size(); ++t)
+                    other.texts[ENEMY_ATTACKS + 1].append(
+                        kernelfixture::stored_text(store(), t % 2 ? QStringLiteral("Attaque %1").arg(t)
+                                                                  : kernelfixture::generated_text(ENEMY_ATTACKS + 1, int(t))));
+        if (other.texts.isEmpty())
+            qFatal("no enemy attack texts in the bench kernel");
+        reference = dir.filePath(QStringLiteral("kernel_en.bin"));
+        testsupport::write_file(reference, kernelfixture::build_kernel(store(), other).bytes);
         // Two CSVs that each change every text, so that every import changes them all.
         for (QString* path : {&csv_a, &csv_b}) {
             const QString suffix = path == &csv_a ? QStringLiteral(" translated") : QStringLiteral(" traduit");
@@ -106,10 +121,15 @@ public:
     QString answer;
 
 protected:
-    QStringList ask_open_files(const QString&, const QString&, bool) override { return {answer}; }
-    void show_message(QMessageBox::Icon, const QString& title, const QString& text) override
+    QStringList ask_open_files(const QString& caption, const QString&, bool) override
     {
-        qFatal("unexpected box %s: %s", qPrintable(title), qPrintable(text));
+        return {caption == QStringLiteral("Find reference file") ? files().reference : answer};
+    }
+    void show_message(QMessageBox::Icon icon, const QString& title, const QString& text) override
+    {
+        // An import's answer ("3000 texts changed") is expected; a warning or an error is not.
+        if (icon != QMessageBox::Information)
+            qFatal("unexpected box %s: %s", qPrintable(title), qPrintable(text));
     }
 };
 
@@ -170,6 +190,83 @@ void BM_WindowCsvImport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowCsvImport)->Unit(benchmark::kMillisecond);
+
+// The open button, then the same file again as the reference: both files with their views.
+void BM_WindowOpenWithReference(benchmark::State& state)
+{
+    BenchTranslator window;
+    window.resize(1200, 800);
+    window.show();
+    window.answer = files().kernel;
+    for (auto _ : state) {
+        window.open_file();
+        window.open_reference();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = NB_TEXTS;
+}
+BENCHMARK(BM_WindowOpenWithReference)->Unit(benchmark::kMillisecond);
+
+// The model's search over the texts and their references, for a word in every text.
+void BM_SearchModel(benchmark::State& state)
+{
+    KernelKind kind(store());
+    kind.open({{files().kernel}, QString()});
+    TranslatorSearch search;
+    search.set_views(kind.views());
+    QList<QStringList> references;
+    for (const TranslatorView& view : kind.views()) {
+        QStringList texts;
+        for (const FF8Text* text : view.texts)
+            texts.append(text->get_str());
+        references.append(texts);
+    }
+    search.set_references(references);
+    const TranslatorSearchQuery query{QStringLiteral("t1"), TranslatorSearchQuery::Mode::WholeWord, false,
+                                      TranslatorSearchQuery::Scope::Both};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(search.find(query).matches.size());
+}
+BENCHMARK(BM_SearchModel)->Unit(benchmark::kMillisecond);
+
+// Typing a word in the find bar: every match found, the first one made, highlighted and scrolled to.
+void BM_WindowSearch(benchmark::State& state)
+{
+    BenchTranslator window;
+    window.resize(1200, 800);
+    window.show();
+    window.answer = files().kernel;
+    window.open_file();
+    window.open_reference();
+    window.show_find_bar();
+    auto* find = window.findChild<QLineEdit*>(QStringLiteral("find_text"));
+    bool flip = false;
+    for (auto _ : state) {
+        // Two words, so that each round searches anew.
+        find->setText(flip ? QStringLiteral("T1") : QStringLiteral("S4"));
+        flip = !flip;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_WindowSearch)->Unit(benchmark::kMillisecond);
+
+// A filter change with a reference open: every row of 3 000 tested, the view rebuilt and laid out.
+void BM_WindowFilterChange(benchmark::State& state)
+{
+    BenchTranslator window;
+    window.resize(1200, 800);
+    window.show();
+    window.answer = files().kernel;
+    window.open_file();
+    window.open_reference();
+    bool flip = false;
+    for (auto _ : state) {
+        window.set_filter(flip ? TranslatorFilter::All : TranslatorFilter::Untranslated);
+        flip = !flip;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_WindowFilterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

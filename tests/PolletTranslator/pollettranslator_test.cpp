@@ -10,6 +10,7 @@
 #include "sectionwidget.h"
 #include "translationwidget.h"
 #include "translatorcsv.h"
+#include "translatorsearch.h"
 #include "workingfolder.h"
 #include "battle/battlemanager.h"
 #include "monsterfixture.h"
@@ -17,14 +18,19 @@
 #include "fsfixture.h"
 #include "builtinarchivetool.h"
 #include "fstexttable.h"
+#include "tdwfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace kernelfixture;
@@ -37,6 +43,7 @@ public:
     QString save_answer;
     QString folder_answer;
     QStringList captions;
+    QStringList folders; // where each open dialog would start
     QString default_save_path;
     struct Box {
         QMessageBox::Icon icon;
@@ -49,6 +56,7 @@ protected:
     QStringList ask_open_files(const QString& caption, const QString&, bool) override
     {
         captions.append(caption);
+        folders.append(dialog_folder());
         const QString answer = open_answers.isEmpty() ? QString() : open_answers.takeFirst();
         return answer.isEmpty() ? QStringList() : answer.split('|');
     }
@@ -97,6 +105,12 @@ private slots:
     void archive_kind_runs_the_tool_and_reports_failures();
     void archive_kind_with_the_builtin_tool();
     void archive_texts_are_edited_and_saved_into_the_archive();
+    void find_and_replace_across_views();
+    void find_in_the_menu_archive_switches_tabs();
+    void reference_beside_each_text_and_filters();
+    void reference_with_other_counts_or_kind();
+    void new_file_starts_at_its_first_row();
+    void dialogs_start_beside_the_file_last_opened();
 
 private:
     QTemporaryDir m_dir;
@@ -158,6 +172,12 @@ void PolletTranslatorTest::typing_goes_into_the_text_and_forbidden_characters_re
     QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Forbidden char"));
     QVERIFY(m_window->boxes[0].text.startsWith("Unknown character in sentence: <b>Feu {</b>"));
     QCOMPARE(first->editor()->toPlainText(), QStringLiteral("Feu\n{NewPage}x"));
+    QCOMPARE(first->translation()->get_str(), QStringLiteral("Feu\\n{NewPage}x"));
+    // A character the font lacks is named, not taken for a bracket.
+    first->editor()->setPlainText("Prix 5€");
+    QCOMPARE(m_window->boxes.size(), 2);
+    QCOMPARE(m_window->boxes[1].text, QStringLiteral("Unknown character in sentence: <b>Prix 5€</b><br>The game's font "
+                                                     "has no character '€' (U+20AC).<br>The line will be reverted."));
     QCOMPARE(first->translation()->get_str(), QStringLiteral("Feu\\n{NewPage}x"));
 }
 
@@ -656,16 +676,21 @@ void PolletTranslatorTest::monster_files_open_edit_save()
     open(QStringList{first, garbage, third, ignored}.join('|'));
     QVERIFY(m_window->boxes.isEmpty());
     QCOMPARE(m_window->file_loaded_type(), FileType::DAT);
-    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: c0mxx.dat"));
+    // Named by their files: the label, the hub's title and save question, the views, the save box.
+    QCOMPARE(m_window->m_file_loaded_label->text(), QStringLiteral("File loaded: c0m001.dat, c0m003.dat"));
+    QCOMPARE(m_window->document().display_name(), QStringLiteral("c0m001.dat, c0m003.dat"));
     QCOMPARE(m_window->section_widget_list().size(), 2);
+    QCOMPARE(m_window->section_widget_list()[1]->findChild<QLabel*>()->text(),
+             QStringLiteral("<b><u>Section text n°1:</u></b> Funguar (c0m003.dat)"));
     QCOMPARE(m_window->section_widget_list()[1]->first_line(), 2 + 3);
     QVERIFY(!m_window->m_warnings[1].second->isHidden());
+    QCOMPARE(m_window->m_kind_warnings->text(), QStringLiteral("Skipped as garbage, neither read nor saved: c0m002.dat"));
 
     const QByteArray garbage_bytes = testsupport::read_file(garbage);
     row(1, 2)->editor()->setPlainText("Spores!");
     m_window->save_file();
     QCOMPARE(testsupport::read_file(garbage), garbage_bytes);
-    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to file <b>c0mxx.dat</b>"));
+    QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to files <b>c0m001.dat, c0m003.dat</b>"));
     if (game_data().ai_data_json.isEmpty()) {
         game_data().load_ai_reference_data();
         game_data().load_stat_data();
@@ -853,6 +878,340 @@ void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>direct</b>"));
     QVERIFY(testsupport::read_file(m_dir.filePath("direct/field/mapdata/bg/bggate_1/bggate_1.msd"))
                 .contains(game_data().translate_str_to_hex("Fermé")));
+}
+
+namespace {
+
+// Sections of the kernel holding "Fire": the battle commands (view 0), magic (view 1), enemy attacks.
+KernelLayout fire_layout(const QString& attack = QStringLiteral("Fire Breath"), const QString& firaga = QStringLiteral("Firaga"))
+{
+    KernelLayout layout;
+    layout.texts[1] = {zt("line"), zt("Fire\\nBlizzard")};
+    layout.texts[2] = {zt("Fire"), zt(firaga)};
+    layout.texts[4] = {zt(attack)};
+    return layout;
+}
+
+QString view_and_row(const TranslatorMatch& match)
+{
+    return QStringLiteral("%1.%2").arg(match.view).arg(match.text);
+}
+
+} // namespace
+
+void PolletTranslatorTest::find_and_replace_across_views()
+{
+    const QString path = put_file(m_dir, "kernel.bin", build_kernel(game_data(), fire_layout()).bytes);
+    open(path);
+    const int texts = m_window->m_search.counts().texts;
+    QCOMPARE(m_window->m_status_label->text(),
+             QStringLiteral("0 of %1 texts edited, no reference open, width check off").arg(texts));
+    m_window->resize(1000, 700);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window->m_find_bar->isHidden());
+    m_window->activateWindow();
+    m_window->section_widget_list()[0]->row(0)->editor()->setFocus();
+    QTest::keyClick(m_window->section_widget_list()[0]->row(0)->editor(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!m_window->m_find_bar->isHidden());
+    QCOMPARE(QApplication::focusWidget(), m_window->m_find_edit);
+
+    // Typing finds every match and goes to the first; the whole word leaves "Firaga" out.
+    m_window->m_find_mode->setCurrentIndex(int(TranslatorSearchQuery::Mode::WholeWord));
+    QTest::keyClicks(m_window->m_find_edit, "fire");
+    QCOMPARE(m_window->m_matches.size(), 3);
+    QCOMPARE(view_and_row(m_window->m_matches[0]), QStringLiteral("0.1"));
+    QCOMPARE(view_and_row(m_window->m_matches[1]), QStringLiteral("1.0"));
+    const SectionWidget* attacks = m_window->section_widget_list()[m_window->m_matches[2].view];
+    QVERIFY(row(0, 1)->is_highlighted());
+    QCOMPARE(row(0, 1)->editor()->extraSelections().value(0).cursor.selectedText(), QStringLiteral("Fire"));
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("1 of 3 (line 3)"));
+    // Next goes to the last view, far below: its row is made and scrolled into view.
+    QTest::keyClick(m_window->m_find_edit, Qt::Key_Return);
+    QTest::keyClick(m_window->m_find_edit, Qt::Key_Return);
+    TranslationWidget* far_row = const_cast<SectionWidget*>(attacks)->row(m_window->m_matches[2].text);
+    QVERIFY(far_row->is_highlighted());
+    QVERIFY(!row(0, 1)->is_highlighted());
+    QVERIFY(m_window->m_scroll_area->verticalScrollBar()->value() > 0);
+    const QRect seen(far_row->mapTo(m_window->m_scroll_area->viewport(), QPoint(0, 0)), far_row->size());
+    QVERIFY(m_window->m_scroll_area->viewport()->rect().intersects(seen));
+    QTest::keyClick(m_window->m_find_edit, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(m_window->m_current_match, 1);
+
+    // Case: "FIRE" with Match case finds nothing.
+    m_window->m_match_case->setChecked(true);
+    m_window->m_find_edit->setText("FIRE");
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("No match"));
+    m_window->m_match_case->setChecked(false);
+
+    // An invalid regular expression: said in the bar, nothing found, nothing replaced.
+    m_window->m_find_mode->setCurrentIndex(int(TranslatorSearchQuery::Mode::RegularExpression));
+    m_window->m_find_edit->setText("(fire");
+    QVERIFY2(m_window->m_find_message->text().startsWith("Invalid regular expression: missing closing parenthesis"),
+             qPrintable(m_window->m_find_message->text()));
+    QVERIFY(!m_window->m_replace_all_button->isEnabled());
+    m_window->m_replace_edit->setText("Feu");
+    m_window->replace_all();
+    QVERIFY(m_window->m_find_message->text().startsWith("Invalid regular expression"));
+    QVERIFY(!m_window->document().is_modified());
+
+    // Replace all: three rows, each counted as edited.
+    m_window->m_find_mode->setCurrentIndex(int(TranslatorSearchQuery::Mode::WholeWord));
+    m_window->m_find_edit->setText("fire");
+    QVERIFY(m_window->m_replace_all_button->isEnabled());
+    QTest::mouseClick(m_window->m_replace_all_button, Qt::LeftButton);
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("3 matches replaced in 3 texts"));
+    QCOMPARE(row(0, 1)->editor()->toPlainText(), QStringLiteral("Feu\nBlizzard"));
+    QCOMPARE(far_row->editor()->toPlainText(), QStringLiteral("Feu Breath"));
+    QCOMPARE(row(1, 0)->translation()->get_str(), QStringLiteral("Feu"));
+    QVERIFY(m_window->document().is_modified());
+    QVERIFY(m_window->m_status_label->text().startsWith(QStringLiteral("3 of %1 texts edited").arg(texts)));
+    QVERIFY(m_window->boxes.isEmpty());
+
+    // Replace one: the current match only, then the next; a replacement the font cannot encode is
+    // refused for that row with the codec's reason.
+    m_window->m_find_mode->setCurrentIndex(int(TranslatorSearchQuery::Mode::Plain));
+    m_window->m_find_edit->setText("Feu");
+    QCOMPARE(m_window->m_matches.size(), 3);
+    m_window->m_replace_edit->setText("5€");
+    m_window->replace_one();
+    QCOMPARE(m_window->m_find_message->text(),
+             QStringLiteral("Line 3 not replaced: the game's font has no character '€' (U+20AC)"));
+    QCOMPARE(row(0, 1)->translation()->get_str(), QStringLiteral("Feu\\nBlizzard"));
+    m_window->m_replace_edit->setText("Brasier");
+    m_window->replace_one();
+    QCOMPARE(row(0, 1)->translation()->get_str(), QStringLiteral("Brasier\\nBlizzard"));
+    QCOMPARE(m_window->m_matches.size(), 2);
+    QCOMPARE(m_window->m_current_match, 0);
+    QVERIFY(m_window->section_widget_list()[1]->row(0)->is_highlighted());
+    // Replace all with the euro: every row refused, listed once in a box.
+    m_window->m_replace_edit->setText("€");
+    m_window->replace_all();
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("0 matches replaced in 0 texts; 2 texts not replaced"));
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Replace"));
+    QVERIFY2(m_window->boxes[0].text.startsWith("These texts were left as they were:<br>Line "),
+             qPrintable(m_window->boxes[0].text));
+    QVERIFY(m_window->boxes[0].text.contains(": the game's font has no character '€' (U+20AC)<br>Line "));
+    QCOMPARE(row(1, 0)->translation()->get_str(), QStringLiteral("Feu"));
+
+    // The references are read-only: in them, nothing can be replaced.
+    m_window->m_find_scope->setCurrentIndex(int(TranslatorSearchQuery::Scope::References));
+    QVERIFY(!m_window->m_replace_button->isEnabled());
+    QVERIFY(!m_window->m_replace_all_button->isEnabled());
+    // Escape closes the bar and the highlight.
+    m_window->m_find_scope->setCurrentIndex(int(TranslatorSearchQuery::Scope::Texts));
+    QVERIFY(m_window->m_highlighted_row);
+    TranslationWidget* lit = m_window->m_highlighted_row;
+    QTest::keyClick(row(1, 0)->editor(), Qt::Key_Escape);
+    QVERIFY(m_window->m_find_bar->isHidden());
+    QVERIFY(!lit->is_highlighted());
+}
+
+void PolletTranslatorTest::find_in_the_menu_archive_switches_tabs()
+{
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data());
+    m_window->m_file_kind->setCurrentIndex(2);
+    m_window->open_answers = {put_file(m_dir, "mngrp.bin", archive.mngrp), put_file(m_dir, "mngrphd.bin", archive.mngrphd)};
+    m_window->open_file();
+    TabHolderWidget* tabs = m_window->m_tab_holder;
+    QCOMPARE(tabs->currentIndex(), 0);
+    // A text of the last tab only.
+    SectionWidget* misc = tabs->page(3)->section_list()[0];
+    const QString wanted = misc->section().texts[0]->get_str();
+    m_window->show_find_bar();
+    m_window->m_find_edit->setText(wanted);
+    QVERIFY(!m_window->m_matches.isEmpty());
+    QCOMPARE(tabs->currentIndex(), 3);
+    QVERIFY(misc->row(0)->is_highlighted());
+}
+
+void PolletTranslatorTest::reference_beside_each_text_and_filters()
+{
+    WorkingFolder here(m_dir.path());
+    const QString original =
+        put_file(m_dir, "kernel_en.bin", build_kernel(game_data(), fire_layout("Fire Breath", "Firaga{Squall}")).bytes);
+    const QString translated = put_file(m_dir, "kernel_fr.bin", build_kernel(game_data(), fire_layout("Souffle")).bytes);
+    open(translated);
+    // Before a reference: the filters that need one are offered disabled, with the reason.
+    auto* model = qobject_cast<QStandardItemModel*>(m_window->m_filter_combo->model());
+    QVERIFY(!model->item(int(TranslatorFilter::Untranslated))->isEnabled());
+    QCOMPARE(model->item(int(TranslatorFilter::Untranslated))->toolTip(),
+             QStringLiteral("Open a reference first (Open reference…)"));
+    QVERIFY(!model->item(int(TranslatorFilter::CodeDifferences))->isEnabled());
+    QVERIFY(!model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    QVERIFY(model->item(int(TranslatorFilter::TooWide))->toolTip().contains("sysfnt.tdw"));
+    QVERIFY(!row(0, 1)->reference_label()->isVisibleTo(row(0, 1)));
+
+    m_window->open_answers.append(original);
+    m_window->open_reference();
+    QCOMPARE(m_window->captions.last(), QStringLiteral("Find reference file"));
+    QVERIFY(m_window->boxes.isEmpty()); // same views, same counts: nothing to report
+    QCOMPARE(m_window->m_reference_label->text(), QStringLiteral("Reference: kernel_en.bin"));
+    QVERIFY(model->item(int(TranslatorFilter::Untranslated))->isEnabled());
+    QVERIFY(row(0, 1)->reference_label()->isVisibleTo(row(0, 1)));
+    QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Fire\\n\nBlizzard"));
+    // Rows made later get theirs too.
+    const int last = m_window->section_widget_list().size() - 1;
+    QCOMPARE(m_window->section_widget_list()[last]->row(0)->reference()->isEmpty(), false);
+
+    const int texts = m_window->m_search.counts().texts;
+    row(0, 0)->editor()->setPlainText("ligne");
+    m_window->refresh_status();
+    QCOMPARE(m_window->m_status_label->text(),
+             QStringLiteral("1 of %1 texts edited, %2 untranslated, 1 with code differences, width check off")
+                 .arg(texts)
+                 .arg(texts - 3));
+    // The row whose code is missing is marked, with the reason.
+    QVERIFY(row(1, 1)->problem_marker()->isVisibleTo(row(1, 1)));
+    QCOMPARE(row(1, 1)->problem_marker()->toolTip(), QStringLiteral("{Squall} missing"));
+    QVERIFY(!row(1, 0)->problem_marker()->isVisibleTo(row(1, 0)));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::CodeDifferences));
+    QCOMPARE(m_window->section_widget_list()[1]->nb_shown_rows(), 1);
+    QVERIFY(m_window->section_widget_list()[1]->is_row_shown(1));
+    QVERIFY(m_window->section_widget_list()[0]->isHidden());
+
+    // The width check with the game's character widths (6 px each here): 52 letters are 312 px.
+    QVERIFY(!model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->open_answers.append(put_file(m_dir, "sysfnt.tdw", tdwfixture::build_tdw()));
+    m_window->open_width_table();
+    QVERIFY(model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::All));
+    row(0, 1)->editor()->setPlainText(QString(52, 'a') + "\nBlizzard");
+    QCOMPARE(row(0, 1)->problem_marker()->toolTip(), QStringLiteral("line 1: 312 px of 307"));
+    m_window->refresh_status();
+    QVERIFY2(m_window->m_status_label->text().endsWith(", 1 with code differences, 1 too wide"),
+             qPrintable(m_window->m_status_label->text()));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::TooWide));
+    QCOMPARE(m_window->section_widget_list()[0]->nb_shown_rows(), 1);
+    QVERIFY(m_window->section_widget_list()[0]->is_row_shown(1));
+    // A broken table: refused, the check stays on.
+    m_window->open_answers.append(put_file(m_dir, "bad.tdw", QByteArray(3, '\0')));
+    m_window->open_width_table();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY(model->item(int(TranslatorFilter::TooWide))->isEnabled());
+    m_window->boxes.clear();
+    row(0, 1)->editor()->setPlainText("Fire\nBlizzard");
+
+    // Untranslated: every row equal to its reference; the attack that differs and the row typed in are out.
+    const int attack_view = [&] {
+        for (int v = 0; v < m_window->section_widget_list().size(); ++v)
+            for (int t = 0; t < m_window->section_widget_list()[v]->nb_rows(); ++t)
+                if (m_window->section_widget_list()[v]->section().texts[t]->get_str() == QStringLiteral("Souffle"))
+                    return v;
+        return -1;
+    }();
+    QVERIFY(attack_view >= 0);
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::Untranslated));
+    QCOMPARE(m_window->m_filter, TranslatorFilter::Untranslated);
+    QVERIFY(!m_window->section_widget_list()[0]->is_row_shown(0));
+    QVERIFY(m_window->section_widget_list()[0]->is_row_shown(1));
+    QVERIFY(!m_window->section_widget_list()[attack_view]->is_row_shown(0));
+    // A search covers the rows shown only.
+    m_window->show_find_bar();
+    m_window->m_find_scope->setCurrentIndex(int(TranslatorSearchQuery::Scope::Both));
+    m_window->m_find_edit->setText("Souffle");
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("No match"));
+    m_window->m_find_edit->setText("Fire Breath"); // in the reference of the attack, which is not shown
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("No match"));
+
+    // Edited: the typed row only; every section without an edited row is left out whole.
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::Edited));
+    QCOMPARE(m_window->section_widget_list()[0]->nb_shown_rows(), 1);
+    QVERIFY(m_window->section_widget_list()[0]->is_row_shown(0));
+    QVERIFY(m_window->section_widget_list()[1]->isHidden());
+    m_window->m_find_edit->setText("Fire Breath");
+    QCOMPARE(m_window->m_find_message->text(), QStringLiteral("No match"));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::All));
+    QCOMPARE(m_window->m_matches.size(), 1);
+    QVERIFY(m_window->m_matches[0].in_reference);
+    QCOMPARE(m_window->m_matches[0].view, attack_view);
+    m_window->find_next();
+    QVERIFY(m_window->section_widget_list()[attack_view]->row(0)->reference_label()->hasSelectedText());
+    QCOMPARE(m_window->section_widget_list()[attack_view]->row(0)->reference_label()->selectedText(),
+             QStringLiteral("Fire Breath"));
+    QVERIFY(!m_window->section_widget_list()[1]->isHidden());
+
+    // A new file drops the reference.
+    testsupport::SaveAskerSpy asker;
+    asker.answer = SaveChoice::Discard;
+    open(original);
+    QCOMPARE(m_window->m_reference_label->text(), QStringLiteral("Reference: none"));
+    QCOMPARE(m_window->m_filter, TranslatorFilter::All);
+    QVERIFY(!model->item(int(TranslatorFilter::Untranslated))->isEnabled());
+}
+
+void PolletTranslatorTest::reference_with_other_counts_or_kind()
+{
+    using testsupport::mngrp::string_section;
+    const QString names = put_file(m_dir, "namedic.bin", string_section({zt("Squall"), zt("Rinoa"), zt("Quistis")}));
+    const QString english = put_file(m_dir, "namedic_en.bin", string_section({zt("Squall"), zt("Linoa")}));
+    m_window->m_file_kind->setCurrentIndex(1);
+    open(names);
+    m_window->open_answers.append(english);
+    m_window->open_reference();
+    // Shown where both have texts; the difference said once.
+    QCOMPARE(m_window->boxes.size(), 1);
+    QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Reference"));
+    QVERIFY2(m_window->boxes[0].text.startsWith("The reference namedic_en.bin differs from the open file; texts are "
+                                                 "matched where both have them:<br>section 0 "),
+             qPrintable(m_window->boxes[0].text));
+    QVERIFY(m_window->boxes[0].text.endsWith(": 3 texts, the reference 2"));
+    QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Linoa"));
+    QVERIFY(!row(0, 2)->reference_label()->isVisibleTo(row(0, 2)));
+    m_window->m_filter_combo->setCurrentIndex(int(TranslatorFilter::Untranslated));
+    QCOMPARE(m_window->section_widget_list()[0]->nb_shown_rows(), 1);
+
+    // A reference of another kind: refused with both kinds named, the reference shown stays.
+    const QString kernel = put_file(m_dir, "kernel.bin", m_file.bytes);
+    m_window->open_answers.append(kernel);
+    m_window->open_reference();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QVERIFY2(m_window->boxes.last().text.contains("the reference is a kernel file, the open file a namedic file"),
+             qPrintable(m_window->boxes.last().text));
+    QCOMPARE(m_window->m_reference_label->text(), QStringLiteral("Reference: namedic_en.bin"));
+    QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Linoa"));
+    // A broken reference file: the same.
+    m_window->open_answers.append(put_file(m_dir, "namedic_bad.bin", QByteArray("\xff\xff\xff", 3)));
+    m_window->open_reference();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
+    QCOMPARE(m_window->m_reference_label->text(), QStringLiteral("Reference: namedic_en.bin"));
+}
+
+void PolletTranslatorTest::new_file_starts_at_its_first_row()
+{
+    m_window->resize(1000, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    open(m_path);
+    QScrollBar* bar = m_window->m_scroll_area->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 1000);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    open(put_file(m_dir, "kernel_de.bin", m_file.bytes));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(row(0, 0)->isVisible());
+}
+
+void PolletTranslatorTest::dialogs_start_beside_the_file_last_opened()
+{
+    QTemporaryDir game;
+    const testsupport::mngrp::Archive archive = testsupport::mngrp::standard_archive(game_data());
+    const QString mngrp = put_file(game, "mngrp.bin", archive.mngrp);
+    const QString mngrphd = put_file(game, "mngrphd.bin", archive.mngrphd);
+    m_window->m_file_kind->setCurrentIndex(2);
+    m_window->open_answers = {mngrp, mngrphd};
+    m_window->open_file();
+    // The header dialog starts beside the chosen archive; the next open beside the file last opened.
+    QCOMPARE(m_window->folders.size(), 2);
+    QCOMPARE(m_window->folders[1], QFileInfo(mngrp).absolutePath());
+    m_window->open_answers = {QString()};
+    m_window->open_file();
+    QCOMPARE(m_window->folders.last(), QFileInfo(mngrphd).absolutePath());
+    m_window->open_answers = {QString()};
+    m_window->load_csv();
+    QCOMPARE(m_window->folders.last(), QFileInfo(mngrphd).absolutePath());
 }
 
 QTEST_MAIN(PolletTranslatorTest)

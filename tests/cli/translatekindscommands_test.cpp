@@ -115,7 +115,7 @@ private slots:
         const QString edited = put("m/edited.csv", "h|h|h|h\r\nx|1|3|Spores!\r\n");
         const CliResult import = run_cli({"translate", "import-csv", first, garbage, third, edited});
         QCOMPARE(import.status, 0);
-        QVERIFY(import.err.contains("Data saved to file c0mxx.dat"));
+        QVERIFY2(import.err.contains("Data saved to files c0m001.dat, c0m003.dat"), qPrintable(import.err));
         BattleManager reread(m_game_data);
         QVERIFY(reread.add_file(third));
         QCOMPARE(reread.get_section_list()[0].texts[3]->get_str(), QStringLiteral("Spores!"));

@@ -35,9 +35,18 @@ void BattleKind::open(const TranslatorOpenRequest& request)
 QList<TranslatorView> BattleKind::views()
 {
     QList<TranslatorView> out;
-    for (const BattleTextSection& section : m_manager.get_section_list())
-        out.append(TranslatorView{section.id, section.name, SectionType::FF8_TEXT, section.texts});
+    const QList<BattleTextSection>& sections = m_manager.get_section_list();
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        out.append(TranslatorView{sections[i].id, sections[i].name, SectionType::FF8_TEXT, sections[i].texts,
+                                  QFileInfo(m_manager.file_list().value(i)).fileName()});
     return out;
+}
+
+QStringList BattleKind::warnings() const
+{
+    if (m_skipped.isEmpty())
+        return {};
+    return {QStringLiteral("Skipped as garbage, neither read nor saved: ") + translator_file_names(m_skipped)};
 }
 
 TranslatorCsvImportReport BattleKind::import_csv(const QString& csv_path)
@@ -53,5 +62,5 @@ TranslatorSaveReport BattleKind::save(const QString&)
     m_imported = false;
     if (m_manager.file_list().size() == 1)
         return {QStringLiteral("Data saved to file "), QFileInfo(m_manager.file_list().first()).fileName()};
-    return {QStringLiteral("Data saved to file "), QStringLiteral("c0mxx.dat")};
+    return {QStringLiteral("Data saved to files "), translator_file_names(m_manager.file_list())};
 }

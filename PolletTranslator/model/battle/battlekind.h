@@ -17,6 +17,8 @@ public:
     // Garbage files among the chosen ones are skipped (logged); when none can be read, nothing opens.
     void open(const TranslatorOpenRequest& request) override;
     QList<TranslatorView> views() override;
+    // Names the files skipped as garbage.
+    QStringList warnings() const override;
     TranslatorSaveReport save(const QString& folder) override;
     // The save that follows an import writes the import: an interruption is then reported as one.
     TranslatorCsvImportReport import_csv(const QString& csv_path) override;

@@ -10,7 +10,7 @@
 
 TranslatorView mngrp_section_view(const Section& section, const QList<FF8Text*>& texts)
 {
-    return {section.get_id(), section.get_name(), section.get_type(), texts};
+    return {section.get_id(), section.get_name(), section.get_type(), texts, QString()};
 }
 
 namespace {

@@ -129,6 +129,16 @@ private slots:
         QCOMPARE(m_data.translate_str_to_hex(QStringLiteral("a\\nb\\n")), hex("5f026002"));
     }
 
+    void missing_character_is_named()
+    {
+        try {
+            m_data.translate_str_to_hex(QStringLiteral("Prix 5\u20ac"));
+            QFAIL("no error");
+        } catch (const ValueError& error) {
+            QCOMPARE(error.message(), QStringLiteral("the game's font has no character '\u20ac' (U+20AC)"));
+        }
+    }
+
     // Any byte sequence without zeros decodes to a text that encodes back to the same bytes.
     void random_round_trip()
     {

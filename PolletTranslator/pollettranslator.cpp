@@ -240,8 +240,9 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
     tools->addSpacing(20);
     m_status_label = new QLabel(this);
     m_status_label->setTextFormat(Qt::PlainText);
-    tools->addWidget(m_status_label);
-    tools->addStretch(1);
+    // The line takes the room left and never widens the hub; its tooltip holds the whole line.
+    m_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tools->addWidget(m_status_label, 1);
     main_layout->addLayout(tools);
     build_find_bar(main_layout);
     m_status_timer = new QTimer(this);
@@ -992,6 +993,7 @@ void PolletTranslator::refresh_status()
 {
     m_status_timer->stop();
     m_status_label->setText(status_text());
+    m_status_label->setToolTip(m_status_label->text());
 }
 
 // ---- Find bar ----

@@ -719,5 +719,9 @@ void GameData::encode_placeholder(std::u16string_view name, QByteArray& out) con
         append_byte(out, parse_hex_pair(name, 1), name);
         return;
     }
-    // Anything else is dropped.
+    // Anything else would be dropped without a trace (a mistyped name, a brace left open before the
+    // next code): refused, so that no typed text is lost.
+    throw ValueError(QStringLiteral("{%1} is not a code the game knows, and the font has no brace: braces only hold "
+                                    "codes such as {Squall}, {Var05} or {x0a}")
+                         .arg(to_qstring(name)));
 }

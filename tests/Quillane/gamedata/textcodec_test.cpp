@@ -64,7 +64,6 @@ private slots:
         QTest::newRow("line break then new page") << QStringLiteral("0\n{NewPage}1") << hex("210122");
         QTest::newRow("line break then text") << QStringLiteral("0\n1") << hex("210222");
         QTest::newRow("backslash n") << QStringLiteral("0\\n1") << hex("210222");
-        QTest::newRow("unknown word dropped") << QStringLiteral("0{Nothing}1") << hex("2122");
         QTest::newRow("variable mid-text") << QStringLiteral("0{Var05}1") << hex("21042522");
         QTest::newRow("cursor two bytes") << QStringLiteral("{Cursor_location_id:0x1234}") << hex("0b1234");
         QTest::newRow("raw two-byte code") << QStringLiteral("{x033b}") << hex("033b");
@@ -109,12 +108,27 @@ private slots:
         QTest::newRow("two backslashes") << QStringLiteral("a\\\\nb");
         QTest::newRow("trailing backslash") << QStringLiteral("a\\");
         QTest::newRow("backslash capital N") << QStringLiteral("\\N");
+        // A braced word the game does not know would vanish from the text.
+        QTest::newRow("unknown word") << QStringLiteral("0{Nothing}1");
+        QTest::newRow("brace left open before a code") << QStringLiteral("{Fire{Squall}");
+        QTest::newRow("raw code of three digits") << QStringLiteral("{x0a1}");
     }
 
     void encode_failures()
     {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(ValueError, m_data.translate_str_to_hex(text));
+    }
+
+    void unknown_braced_word_is_named()
+    {
+        try {
+            m_data.translate_str_to_hex(QStringLiteral("Hi {Fire{Squall}!"));
+            QFAIL("no error");
+        } catch (const ValueError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("{Fire{Squall} is not a code the game knows")),
+                     qPrintable(error.message()));
+        }
     }
 
     void backslash_pair_is_named()

@@ -6,6 +6,7 @@
 #include "quillaneerrors.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <map>
@@ -145,6 +146,13 @@ int main(int argc, char* argv[])
     CliContext context;
     context.quillane_path = global.value(QStringLiteral("quillane_path"));
     context.resource_path = global.value(QStringLiteral("resource_path"));
+    // Without the options, the folders of the working folder (as before) or else those beside the
+    // program, so that the command line runs from any folder.
+    const QDir beside(QCoreApplication::applicationDirPath());
+    if (!global.isSet(QStringLiteral("quillane_path")) && !QFileInfo(context.quillane_path).isDir())
+        context.quillane_path = beside.filePath(context.quillane_path);
+    if (!global.isSet(QStringLiteral("resource_path")) && !QFileInfo(context.resource_path).isDir())
+        context.resource_path = beside.filePath(context.resource_path);
     try {
         recover_named_files(parser, args);
         return command->run(parser, args, context);

@@ -1,6 +1,9 @@
 // kelvorn-cli: the text group and the shared exit-status rules.
 #include "clirunner.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TextCommandsTest : public QObject {
@@ -26,6 +29,21 @@ private slots:
         QString expected = text;
         expected.replace(QStringLiteral("\n{NewPage}"), QStringLiteral("{NewPage}"));
         QCOMPARE(decoded.out, expected + QLatin1Char('\n'));
+    }
+
+    // Started from another folder, the program finds its data beside itself.
+    void runs_from_any_working_folder()
+    {
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QProcess process;
+        process.setWorkingDirectory(elsewhere.path());
+        process.start(QFileInfo(QStringLiteral("kelvorn-cli")).absoluteFilePath(),
+                      {QStringLiteral("text"), QStringLiteral("encode"), QStringLiteral("Squall")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed().size(), 12);
     }
 
     void decode_options()

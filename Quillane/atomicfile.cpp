@@ -225,6 +225,16 @@ QJsonObject print_json(const Fingerprint& print, const QString& prefix)
     return object;
 }
 
+// The renames of a set are on the disk once the folders holding its targets are.
+void flush_folders_of(const Journal& journal)
+{
+    QSet<QString> folders;
+    for (const JournalEntry& entry : journal.entries)
+        folders.insert(QFileInfo(entry.target).absolutePath());
+    for (const QString& folder : folders)
+        flush_folder_to_disk(folder);
+}
+
 QByteArray journal_bytes(const Journal& journal)
 {
     const QDir folder = QFileInfo(journal.path).absoluteDir();
@@ -458,13 +468,9 @@ QString repair(const Journal& journal)
                               "again.")
             .arg(interrupted, forward ? QStringLiteral("completed") : QStringLiteral("put back"), error.message());
     }
-    QSet<QString> folders;
-    for (const JournalEntry& entry : journal.entries) {
+    for (const JournalEntry& entry : journal.entries)
         QFile::remove(entry.temporary);
-        folders.insert(QFileInfo(entry.target).absolutePath());
-    }
-    for (const QString& folder : folders)
-        flush_folder_to_disk(folder);
+    flush_folders_of(journal);
     QFile::remove(journal.path);
 
     if (!forward)
@@ -618,11 +624,7 @@ void write_files_atomically(const QList<QPair<QString, QByteArray>>& files, cons
         if (rename_hook())
             rename_hook()(i + 1);
     }
-    QSet<QString> folders;
-    for (const JournalEntry& entry : journal.entries)
-        folders.insert(QFileInfo(entry.target).absolutePath());
-    for (const QString& folder : folders)
-        flush_folder_to_disk(folder);
+    flush_folders_of(journal);
     QFile::remove(journal.path);
 }
 

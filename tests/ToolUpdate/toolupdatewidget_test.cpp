@@ -1,3 +1,4 @@
+#include "boxcatcher.h"
 #include "localhttpserver.h"
 #include "toolupdate.h"
 #include "toolupdatewidget.h"
@@ -16,24 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-// Closes every message box as soon as it is shown and keeps its title and text.
-struct BoxCatcher {
-    QStringList titles;
-    QStringList texts;
-    QTimer timer;
-    BoxCatcher()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                titles.append(box->windowTitle());
-                texts.append(box->text());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer.start(10);
-    }
-};
 
 // An update list on the local server with tools A, B, C, D: C's archive is missing (404).
 struct Site {

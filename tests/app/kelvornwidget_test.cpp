@@ -1,5 +1,6 @@
 #include "kelvornwidget.h"
 
+#include "boxcatcher.h"
 #include "braskaiwidget.h"
 #include "braskmessage.h"
 #include "braskseqwidget.h"
@@ -399,16 +400,11 @@ private slots:
         QVERIFY(temp.isValid());
         WorkingFolder folder(temp.path());
         OutputCapture capture;
-        QStringList boxes;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [&boxes] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        closer.start(10);
+        BoxCatcher catcher;
         QTest::mouseClick(hub.tool_widget(2)->button(), Qt::LeftButton);
+        QStringList boxes;
+        for (qsizetype i = 0; i < catcher.texts.size(); ++i)
+            boxes << catcher.titles[i] + QLatin1Char('|') + catcher.texts[i];
         QVERIFY(capture.text().startsWith(QStringLiteral("The file 'ExternalTools/Vintor/Vintor.exe' was not found.\n")));
         // The log alone is no answer: the user is told what is missing and how to get it.
         QCOMPARE(boxes.size(), 1);

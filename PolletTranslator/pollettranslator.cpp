@@ -961,7 +961,6 @@ void PolletTranslator::apply_filter()
     m_scroll_content->setUpdatesEnabled(true);
     m_tab_holder->updateGeometry();
     schedule_visible_rows();
-    refresh_status();
 }
 
 TranslatorSearch::RowPredicate PolletTranslator::shown_predicate() const
@@ -1049,22 +1048,15 @@ void PolletTranslator::build_find_bar(QVBoxLayout* layout)
     m_find_bar->hide();
     layout->addWidget(m_find_bar);
 
-    connect(m_find_edit, &QLineEdit::textChanged, this, [this] {
+    const auto search_again = [this] {
         run_search();
         if (!m_matches.isEmpty())
             go_to_match(0);
-    });
+    };
+    connect(m_find_edit, &QLineEdit::textChanged, this, search_again);
     for (QComboBox* combo : {m_find_mode, m_find_scope})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            run_search();
-            if (!m_matches.isEmpty())
-                go_to_match(0);
-        });
-    connect(m_match_case, &QCheckBox::toggled, this, [this] {
-        run_search();
-        if (!m_matches.isEmpty())
-            go_to_match(0);
-    });
+        connect(combo, &QComboBox::currentIndexChanged, this, search_again);
+    connect(m_match_case, &QCheckBox::toggled, this, search_again);
     connect(m_find_edit, &QLineEdit::returnPressed, this, &PolletTranslator::find_next);
     auto* previous_shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return), m_find_edit);
     previous_shortcut->setContext(Qt::WidgetShortcut);

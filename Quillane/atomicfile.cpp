@@ -26,6 +26,8 @@ namespace {
 const QString TEMPORARY_SUFFIX = QStringLiteral(".tmp");
 const QString JOURNAL_SUFFIX = QStringLiteral(".journal");
 const QString OUR_MARK = QStringLiteral(".kelvorn-");
+// ".kelvorn-XXXXXX.tmp" after the target's name.
+constexpr qsizetype OUR_TEMPORARY_TAIL_SIZE = 9 + 6 + 4;
 const QString JOURNAL_FORMAT_KEY = QStringLiteral("kelvorn_interrupted_write");
 
 std::function<void(int)>& rename_hook()
@@ -70,6 +72,12 @@ QString random_mark()
     for (int i = 0; i < 6; ++i)
         mark += letters[static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(letters.size())))];
     return mark;
+}
+
+// "<target>.kelvorn-XXXXXX<suffix>": a name beside the target that is plainly ours.
+QString our_name(const QString& target, const QString& suffix)
+{
+    return target + OUR_MARK + random_mark() + suffix;
 }
 
 // "<name>.kelvorn-XXXXXX.tmp" for the target's name exactly: nothing else is ever removed as ours.
@@ -123,7 +131,7 @@ Fingerprint fingerprint_of_file(const QString& path)
 QString write_temporary(const QString& target, const QByteArray& data, bool keep_mode = true)
 {
     for (int attempt = 0;; ++attempt) {
-        const QString path = target + OUR_MARK + random_mark() + TEMPORARY_SUFFIX;
+        const QString path = our_name(target, TEMPORARY_SUFFIX);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path) && attempt < 100)
@@ -161,7 +169,7 @@ QString write_temporary(const QString& target, const QByteArray& data, bool keep
 QString link_temporary(const QString& source, const QString& target)
 {
     for (int attempt = 0;; ++attempt) {
-        const QString path = target + OUR_MARK + random_mark() + TEMPORARY_SUFFIX;
+        const QString path = our_name(target, TEMPORARY_SUFFIX);
         if (QFileInfo::exists(path) && attempt < 100)
             continue;
         std::error_code error;
@@ -205,8 +213,7 @@ void replace_with_temporary(const QString& target, const QByteArray& data)
 struct JournalEntry {
     QString target;    // absolute
     QString temporary; // absolute
-    bool backup = false;
-    bool has_old = true; // backups record no previous content: it is never restored
+    bool backup = false; // a backup records no previous content: it is never restored
     Fingerprint old_print, new_print;
 };
 
@@ -216,13 +223,11 @@ struct Journal {
     std::vector<JournalEntry> entries; // in rename order
 };
 
-QJsonObject print_json(const Fingerprint& print, const QString& prefix)
+void insert_print(QJsonObject& object, const Fingerprint& print, const QString& prefix)
 {
-    QJsonObject object;
     object.insert(prefix + QStringLiteral("_size"), print.size);
     if (print.size >= 0)
         object.insert(prefix + QStringLiteral("_sha256"), QString::fromLatin1(print.sha256.toHex()));
-    return object;
 }
 
 // The renames of a set are on the disk once the folders holding its targets are.
@@ -244,12 +249,9 @@ QByteArray journal_bytes(const Journal& journal)
         object.insert(QStringLiteral("target"), folder.relativeFilePath(entry.target));
         object.insert(QStringLiteral("temporary"), folder.relativeFilePath(entry.temporary));
         object.insert(QStringLiteral("backup"), entry.backup);
-        const QJsonObject old_part = entry.has_old ? print_json(entry.old_print, QStringLiteral("old")) : QJsonObject();
-        const QJsonObject new_part = print_json(entry.new_print, QStringLiteral("new"));
-        for (auto it = old_part.begin(); it != old_part.end(); ++it)
-            object.insert(it.key(), it.value());
-        for (auto it = new_part.begin(); it != new_part.end(); ++it)
-            object.insert(it.key(), it.value());
+        if (!entry.backup)
+            insert_print(object, entry.old_print, QStringLiteral("old"));
+        insert_print(object, entry.new_print, QStringLiteral("new"));
         files.append(object);
     }
     QJsonObject root;
@@ -301,9 +303,7 @@ std::optional<Journal> read_journal(const QString& path)
             return std::nullopt;
         entry.backup = object.value(QStringLiteral("backup")).toBool();
         entry.new_print = *new_print;
-        if (entry.backup) {
-            entry.has_old = false;
-        } else {
+        if (!entry.backup) {
             const auto old_print = read_print(object, QStringLiteral("old"));
             if (!old_print)
                 return std::nullopt;
@@ -355,14 +355,12 @@ QString repair(const Journal& journal)
 {
     PrintCache cache;
     QStringList names, renamed, changed;
-    qsizetype main_count = 0;
     bool has_backups = false;
     for (const JournalEntry& entry : journal.entries) {
         if (entry.backup) {
             has_backups = true;
             continue;
         }
-        ++main_count;
         names << file_name(entry.target);
         const bool is_new = cache.holds(entry.target, entry.new_print);
         if (is_new && !QFileInfo::exists(entry.temporary))
@@ -374,7 +372,7 @@ QString repair(const Journal& journal)
                              ? QStringLiteral("The last import")
                              : QStringLiteral("The last save of %1").arg(join_names(names));
     const QString interrupted =
-        QStringLiteral("%1 was interrupted after %2 of %3 files").arg(lead).arg(renamed.size()).arg(main_count);
+        QStringLiteral("%1 was interrupted after %2 of %3 files").arg(lead).arg(renamed.size()).arg(names.size());
     const QString journal_name = QDir::toNativeSeparators(journal.path);
     if (!changed.isEmpty())
         return QStringLiteral("%1, and %2 %3 been changed since: nothing was repaired. Check the files, then delete "
@@ -491,21 +489,24 @@ void prepare_targets(const QStringList& targets)
 {
     for (const QString& message : recover_interrupted_writes(targets))
         quillane_log(message);
-    QHash<QString, QSet<QString>> needed; // folder -> temporaries a journal still names
+    QHash<QString, QSet<QString>> names_by_folder; // folder -> names of its targets
     for (const QString& target : targets) {
         const QFileInfo info(target);
-        const QString folder = info.absolutePath();
-        if (!needed.contains(folder)) {
-            QSet<QString>& names = needed[folder];
-            for (const QString& journal_path : journals_in(folder))
-                if (const auto journal = read_journal(journal_path))
-                    for (const JournalEntry& entry : journal->entries)
-                        names.insert(entry.temporary);
-        }
-        const QDir dir(folder);
-        for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".kelvorn-*")}, QDir::Files | QDir::Hidden)) {
+        names_by_folder[info.absolutePath()].insert(info.fileName());
+    }
+    for (auto it = names_by_folder.cbegin(); it != names_by_folder.cend(); ++it) {
+        const QDir dir(it.key());
+        QSet<QString> needed; // temporaries a journal still names
+        for (const QString& journal_path : journals_in(it.key()))
+            if (const auto journal = read_journal(journal_path))
+                for (const JournalEntry& entry : journal->entries)
+                    needed.insert(entry.temporary);
+        // One listing per folder: a batch saves many files side by side.
+        for (const QString& name : dir.entryList({QStringLiteral("*") + OUR_MARK + QStringLiteral("*") + TEMPORARY_SUFFIX},
+                                                 QDir::Files | QDir::Hidden)) {
+            const QString target_name = name.left(name.size() - OUR_TEMPORARY_TAIL_SIZE);
             const QString path = dir.absoluteFilePath(name);
-            if (is_our_temporary_of(name, info.fileName()) && !needed[folder].contains(path)) {
+            if (it.value().contains(target_name) && is_our_temporary_of(name, target_name) && !needed.contains(path)) {
                 QFile::remove(path);
                 quillane_log(QStringLiteral("Removed '%1', left by an interrupted save").arg(QDir::toNativeSeparators(path)));
             }
@@ -578,7 +579,6 @@ void write_files_atomically(const QList<QPair<QString, QByteArray>>& files, cons
                 backup.temporary = link_temporary(entry.target, backup.target);
                 created << backup.temporary;
                 backup.backup = true;
-                backup.has_old = false;
                 backup.new_print = entry.old_print;
                 backups.push_back(backup);
             }
@@ -586,7 +586,7 @@ void write_files_atomically(const QList<QPair<QString, QByteArray>>& files, cons
         // The backups are renamed first: a set interrupted then still has all its old files.
         journal.entries = backups;
         journal.entries.insert(journal.entries.end(), replaced.begin(), replaced.end());
-        journal.path = targets.first() + OUR_MARK + random_mark() + JOURNAL_SUFFIX;
+        journal.path = our_name(targets.first(), JOURNAL_SUFFIX);
         // Named as a temporary of the first target, so that a kill right here leaves nothing unknown.
         const QString journal_temporary = write_temporary(targets.first(), journal_bytes(journal), false);
         created << journal_temporary;

@@ -15,7 +15,6 @@ TranslatorTextCheck translator_check_text(const FF8Text& text, const FF8Text* re
 {
     TranslatorTextCheck check;
     if (reference) {
-        check.has_reference = true;
         check.untranslated = text.get_str() == reference->get_str();
         if (!check.untranslated)
             check.codes = translator_compare_codes(text, *reference);

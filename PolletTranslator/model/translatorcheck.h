@@ -10,7 +10,6 @@
 #include <QString>
 
 struct TranslatorTextCheck {
-    bool has_reference = false;
     // The text is its reference's string as it is (not translated yet).
     bool untranslated = false;
     TranslatorCodeComparison codes; // equal when there is no reference

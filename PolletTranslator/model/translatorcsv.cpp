@@ -182,12 +182,9 @@ CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<Tr
 }
 
 QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
-                                         const GameData& game_data, QList<EmptyCell>* empty_cells)
+                                         const GameData& game_data)
 {
-    CheckedCsv checked = check_translation_csv(records, views, game_data);
-    if (empty_cells)
-        *empty_cells = checked.empty_cells;
-    return checked.changes;
+    return check_translation_csv(records, views, game_data).changes;
 }
 
 int apply_changes(const QList<TextChange>& changes)
@@ -200,12 +197,6 @@ int apply_changes(const QList<TextChange>& changes)
         ++changed;
     }
     return changed;
-}
-
-int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data,
-                           QList<EmptyCell>* empty_cells)
-{
-    return apply_changes(check_translation_rows(read_file(path), views, game_data, empty_cells));
 }
 
 QString describe_empty_cells(const QList<EmptyCell>& empty_cells, int shown)

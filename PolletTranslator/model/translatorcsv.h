@@ -90,15 +90,12 @@ CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<Tr
                                  const GameData& game_data);
 // Checks every row against the views (columns, numeric indexes, indexes in range, text the target
 // can hold, as its own encoding rules say) without changing anything: CsvImportError on the first
-// fault. Rows with an empty text are skipped (listed in `empty_cells` when their text is not empty);
-// "`" becomes "'". The header row (row 1) is skipped.
+// fault. Rows with an empty text are skipped (check_translation_csv lists them when their text is
+// not empty); "`" becomes "'". The header row (row 1) is skipped.
 QList<TextChange> check_translation_rows(const QList<CsvRecord>& records, const QList<TranslatorView>& views,
-                                         const GameData& game_data, QList<EmptyCell>* empty_cells = nullptr);
+                                         const GameData& game_data);
 // Applies checked changes (only those that change a text); answers how many texts changed.
 int apply_changes(const QList<TextChange>& changes);
-// Reads, checks, then applies: all or nothing. Answers how many texts changed.
-int import_translation_csv(const QString& path, const QList<TranslatorView>& views, const GameData& game_data,
-                           QList<EmptyCell>* empty_cells = nullptr);
 // "Row 5: the text cell is empty; text 3 of "Name" was left as it was" for each, a few of them when
 // there are many (`shown` at most, then how many more).
 QString describe_empty_cells(const QList<EmptyCell>& empty_cells, int shown = 10);

@@ -3,6 +3,7 @@
 #include "ff8text.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
+#include "translatorsearch.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -57,16 +58,15 @@ int editor_height(int line_breaks)
 
 } // namespace
 
+// The search's forms: a match position in a text is a position in its editor.
 QString TranslationWidget::markers_to_line_breaks(const QString& text)
 {
-    QString out = text;
-    return out.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return TranslatorSearch::editor_form(text);
 }
 
 QString TranslationWidget::line_breaks_to_markers(const QString& text)
 {
-    QString out = text;
-    return out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return TranslatorSearch::stored_form(text);
 }
 
 int TranslationWidget::predicted_height(const QString& text, const std::optional<QString>& reference)

@@ -1,8 +1,7 @@
 #include "fsfixture.h"
 
+#include "lz4block.h"
 #include "testsupport.h"
-
-#include <lz4.h>
 
 namespace testsupport {
 
@@ -41,9 +40,7 @@ QByteArray fs_fixture_literal_lzss(const QByteArray& data)
 
 QByteArray fs_fixture_lz4_entry(const QByteArray& data)
 {
-    QByteArray block(LZ4_compressBound(static_cast<int>(data.size())), '\0');
-    block.truncate(LZ4_compress_default(data.constData(), block.data(), static_cast<int>(data.size()),
-                                        static_cast<int>(block.size())));
+    const QByteArray block = lz4block::compress(data);
     QByteArray out;
     append_u32(out, static_cast<quint32>(block.size() + 8));
     out.append("4ZL_");

@@ -1,5 +1,6 @@
 #include "installfixture.h"
 
+#include "bytesio.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -8,12 +9,6 @@
 namespace testsupport {
 
 namespace {
-
-void append_le(QByteArray& out, quint64 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 bool shared_archive(const QString& archive)
 {
@@ -79,15 +74,15 @@ QByteArray zzz_fixture(const QVector<QPair<QString, QByteArray>>& entries)
     for (const auto& [name, bytes] : entries)
         table += 4 + name.toLatin1().size() + 8 + 4;
     QByteArray out;
-    append_le(out, static_cast<quint64>(entries.size()), 4);
+    bytesio::append_le(out, static_cast<quint64>(entries.size()), 4);
     quint64 offset = static_cast<quint64>(table);
     QByteArray data;
     for (const auto& [name, bytes] : entries) {
         const QByteArray latin = name.toLatin1();
-        append_le(out, static_cast<quint64>(latin.size()), 4);
+        bytesio::append_le(out, static_cast<quint64>(latin.size()), 4);
         out.append(latin);
-        append_le(out, offset, 8);
-        append_le(out, static_cast<quint64>(bytes.size()), 4);
+        bytesio::append_le(out, offset, 8);
+        bytesio::append_le(out, static_cast<quint64>(bytes.size()), 4);
         offset += static_cast<quint64>(bytes.size());
         data.append(bytes);
     }

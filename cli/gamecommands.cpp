@@ -15,13 +15,7 @@ public:
     QString group() const override { return QStringLiteral("game"); }
 
 protected:
-    static const GameFile& file_in(const GameInstall& install, const QString& path)
-    {
-        if (const GameFile* file = install.find(path))
-            return *file;
-        install.read(path); // throws the reason: found twice, or not there
-        throw LookupError(QStringLiteral("No file '%1' in %2").arg(path, install.folder()));
-    }
+    static const GameFile& file_in(const GameInstall& install, const QString& path) { return install.require(path); }
 };
 
 class GameInfoCommand : public GameCommand {

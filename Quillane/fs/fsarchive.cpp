@@ -248,6 +248,28 @@ QVector<FsNestedTriple> FsArchive::nested_triples() const
     return out;
 }
 
+QVector<FsNestedTriple> FsArchive::nested_triples(const QVector<FsEntry>& entries)
+{
+    QHash<QString, int> index_of; // the first of equal paths, as an opened archive finds them
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!index_of.contains(entries[i].path.toLower()))
+            index_of.insert(entries[i].path.toLower(), static_cast<int>(i));
+    QVector<FsNestedTriple> out;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString& path = entries[i].path;
+        if (!path.endsWith(QLatin1String(".fs"), Qt::CaseInsensitive))
+            continue;
+        const QString base = base_of(path).toLower();
+        FsNestedTriple nested;
+        nested.fs = static_cast<int>(i);
+        nested.fi = index_of.value(base + QStringLiteral(".fi"), -1);
+        nested.fl = index_of.value(base + QStringLiteral(".fl"), -1);
+        if (nested.fi >= 0 && nested.fl >= 0)
+            out.append(nested);
+    }
+    return out;
+}
+
 FsArchive FsArchive::open_nested(const FsNestedTriple& nested) const
 {
     const QString child_name =

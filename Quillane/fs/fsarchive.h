@@ -65,6 +65,8 @@ public:
 
     // Entries "x.fs" whose "x.fi" and "x.fl" are in the same archive, in index order of the .fs.
     QVector<FsNestedTriple> nested_triples() const;
+    // The same for an index read without its data (parse_index).
+    static QVector<FsNestedTriple> nested_triples(const QVector<FsEntry>& entries);
     std::optional<FsNestedTriple> nested_triple(int fs_index) const;
     // Opens a nested archive in place (from this archive's bytes). Refuses one whose three files
     // equal this archive's or an ancestor's (a cycle) and nesting deeper than MAX_NESTING.

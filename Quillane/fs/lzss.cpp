@@ -16,32 +16,22 @@ constexpr int RING_START = 0xFEE;
 constexpr int MIN_MATCH = 3;
 constexpr int MAX_MATCH = 18;
 
-struct Decoded {
-    QByteArray bytes;
-    bool overflow = false; // the stream held more than `limit` bytes of output
-};
-
 // Output-addressed decoding: ring position p at output index o lies d = (o + 0xFEE - p) & 0xFFF
 // bytes back (0 meaning 4096); bytes before the first output byte are the zero-filled ring.
 // Decoding stops at `limit` bytes of output.
-Decoded decode(QByteArrayView stream, qsizetype limit)
+QByteArray decode(QByteArrayView stream, qsizetype limit)
 {
     // Nothing decodes to more than 9 bytes per stream byte, so a huge index size allocates nothing.
     limit = std::min(limit, stream.size() * 9 + MAX_MATCH);
-    Decoded result;
-    result.bytes.resize(limit);
-    char* const out = result.bytes.data();
+    QByteArray bytes(limit, Qt::Uninitialized);
+    char* const out = bytes.data();
     qsizetype o = 0;
     const auto* in = reinterpret_cast<const uint8_t*>(stream.data());
     const auto* const in_end = in + stream.size();
-    while (in < in_end) {
+    while (in < in_end && o < limit) {
         unsigned flags = *in++;
-        for (int bit = 0; bit < 8 && in < in_end; ++bit, flags >>= 1) {
+        for (int bit = 0; bit < 8 && in < in_end && o < limit; ++bit, flags >>= 1) {
             if (flags & 1) {
-                if (o == limit) {
-                    result.overflow = true;
-                    break;
-                }
                 out[o++] = static_cast<char>(*in++);
                 continue;
             }
@@ -55,11 +45,7 @@ Decoded decode(QByteArrayView stream, qsizetype limit)
             qsizetype distance = (o + RING_START - pos) & (RING_SIZE - 1);
             if (distance == 0)
                 distance = RING_SIZE;
-            qsizetype n = length;
-            if (o + n > limit) {
-                result.overflow = true;
-                n = limit - o;
-            }
+            const qsizetype n = std::min<qsizetype>(length, limit - o);
             qsizetype source = o - distance;
             qsizetype k = 0;
             for (; k < n && source + k < 0; ++k) // the zero-filled ring before the first byte
@@ -71,14 +57,10 @@ Decoded decode(QByteArrayView stream, qsizetype limit)
                     out[o + k] = out[source + k];
             }
             o += n;
-            if (result.overflow)
-                break;
         }
-        if (result.overflow || o == limit)
-            break;
     }
-    result.bytes.truncate(o);
-    return result;
+    bytes.truncate(o);
+    return bytes;
 }
 
 } // namespace
@@ -87,16 +69,16 @@ QByteArray decompress(QByteArrayView stream, qsizetype expected_size, const QStr
 {
     // The game reads an entry up to its index size: items after it (the unused flag bits of the
     // last group, or more) are never read, so they do not make the entry unreadable.
-    Decoded result = decode(stream, expected_size);
-    if (result.bytes.size() != expected_size)
+    QByteArray bytes = decode(stream, expected_size);
+    if (bytes.size() != expected_size)
         throw ArchiveError(QStringLiteral("%1: the LZSS stream decodes to %2 bytes, its index entry says %3")
-                               .arg(what).arg(result.bytes.size()).arg(expected_size));
-    return std::move(result.bytes);
+                               .arg(what).arg(bytes.size()).arg(expected_size));
+    return bytes;
 }
 
 QByteArray decompress_prefix(QByteArrayView stream, qsizetype length)
 {
-    return decode(stream, length).bytes;
+    return decode(stream, length);
 }
 
 QByteArray compress(QByteArrayView data)

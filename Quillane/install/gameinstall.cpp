@@ -185,27 +185,6 @@ QString last_part(const QString& path)
     return slashed.section(QLatin1Char('/'), -1);
 }
 
-// The .fs entries of an index whose .fi and .fl lie beside them: .fs index -> (.fi, .fl).
-QHash<int, QPair<int, int>> nested_triples_of(const QVector<FsEntry>& entries)
-{
-    QHash<QString, int> index_of;
-    for (int i = 0; i < entries.size(); ++i)
-        if (!index_of.contains(entries[i].path.toLower()))
-            index_of.insert(entries[i].path.toLower(), i);
-    QHash<int, QPair<int, int>> out;
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString path = entries[i].path.toLower();
-        if (!path.endsWith(QLatin1String(".fs")))
-            continue;
-        const QString base = path.left(path.size() - 1);
-        const int fi = index_of.value(base + QLatin1Char('i'), -1);
-        const int fl = index_of.value(base + QLatin1Char('l'), -1);
-        if (fi >= 0 && fl >= 0)
-            out.insert(i, {fi, fl});
-    }
-    return out;
-}
-
 enum class Place { ARCHIVE, CONTAINER_ENTRY, LOOSE };
 
 struct Location {
@@ -457,7 +436,7 @@ void GameInstall::Impl::list_nested(int top, const FsArchive& archive, int fs_in
     // A field archive's index and path list are enough to list it; its data is decoded when read.
     const QVector<FsEntry> entries = FsArchive::parse_index(archive.read(triple.fi), archive.read(triple.fl), name);
     const QVector<int> inner_chain = chain + QVector<int>{fs_index};
-    if (!nested_triples_of(entries).isEmpty()) {
+    if (!FsArchive::nested_triples(entries).isEmpty()) {
         // Archives inside this one: open it whole (cycles and depth are refused there).
         list_archive(top, archive.open_nested(triple), inner_chain, line);
         return;
@@ -605,13 +584,18 @@ const GameFile* GameInstall::find(const QString& path) const
     return it == d->by_key.cend() ? nullptr : &d->files[*it];
 }
 
-QByteArray GameInstall::read(const QString& path) const
+const GameFile& GameInstall::require(const QString& path) const
 {
     if (const GameFile* file = find(path))
-        return read(*file);
+        return *file;
     if (const auto why = d->ambiguous.constFind(key_of(path)); why != d->ambiguous.cend())
         throw LookupError(*why);
     throw LookupError(QStringLiteral("No file '%1' in the game folder %2 (the paths are those of the game listing)").arg(path, d->folder));
+}
+
+QByteArray GameInstall::read(const QString& path) const
+{
+    return read(require(path));
 }
 
 QByteArray GameInstall::read(const GameFile& file) const

@@ -88,6 +88,8 @@ public:
 
     // The file at an install path (letter case and the kind of slash ignored), or nullptr.
     const GameFile* find(const QString& path) const;
+    // The same, or LookupError naming why it is not listed (not there, or found twice).
+    const GameFile& require(const QString& path) const;
     // Its content. Throws LookupError for a path that is not listed (naming why for a path found
     // twice), ArchiveError for an entry that does not decode, FileAccessError when reading fails.
     QByteArray read(const QString& path) const;

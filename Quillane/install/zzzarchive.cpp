@@ -68,16 +68,14 @@ ZzzArchive ZzzArchive::read_table(QIODevice& device, const QString& name)
         archive.m_entries.append(entry);
     }
     for (auto it = by_key.cbegin(); it != by_key.cend(); ++it) {
-        if (it->size() == 1) {
-            archive.m_index_of.insert(it.key(), it->first());
-            continue;
-        }
-        for (int index : *it)
-            if (archive.m_entries[index].problem.isEmpty())
-                archive.m_entries[index].problem =
-                    QStringLiteral("%1: %2 entries are named '%3': none of them is read, as which one the game uses is not known")
-                        .arg(name).arg(it->size()).arg(archive.m_entries[index].name);
-        archive.m_index_of.insert(it.key(), it->first()); // found, and refused when read
+        archive.m_index_of.insert(it.key(), it->first()); // a name found twice is found, and refused when read
+        if (it->size() > 1)
+            for (int index : *it)
+                if (archive.m_entries[index].problem.isEmpty())
+                    archive.m_entries[index].problem =
+                        QStringLiteral("%1: %2 entries are named '%3': none of them is read, as which one the game "
+                                       "uses is not known")
+                            .arg(name).arg(it->size()).arg(archive.m_entries[index].name);
     }
     return archive;
 }

@@ -299,6 +299,7 @@ bool BraskAIWidget::save_file()
         return false;
     try {
         m_brask_manager->save_file(m_file_loaded);
+        m_document.finish_write();
     } catch (const QuillaneError& error) {
         // Written atomically: the file on disk is still the previous one.
         build_rows();

@@ -168,6 +168,7 @@ bool GarrowShop::save_file()
     }
     try {
         m_manager->write_shop_file(m_file_path);
+        m_document.finish_write();
     } catch (const std::exception& error) {
         // Written atomically: the file on disk is still the previous one.
         report_failure(QStringLiteral("Cannot save %1").arg(QFileInfo(m_file_path).fileName()), failure_text(error));

@@ -545,46 +545,83 @@ void PolletTranslator::open_file()
         if (!chosen.paths.isEmpty()) {
             // A fresh kind object: until it has opened the files, the loaded file stays as it was.
             std::unique_ptr<TranslatorKind> kind = translator_create_kind(m_game_data, chosen.display_name);
-            TranslatorOpenRequest request{chosen.paths, QString()};
+            QString companion_path;
             if (const auto companion = kind->companion_file()) {
                 // Beside the file just chosen, where the header usually is.
                 remember_folder(chosen.paths);
                 const QStringList companions = ask_open_files(companion->dialog_caption, companion->dialog_filter, false);
                 remember_folder(companions);
-                request.companion_path = companions.value(0);
+                companion_path = companions.value(0);
             }
-            // A set of files whose last save was killed between its renames is put right first.
-            const QStringList repaired = recover_interrupted_writes(request.paths + QStringList{request.companion_path});
-            if (!repaired.isEmpty()) {
-                for (const QString& message : repaired)
-                    quillane_log(TITLE + QStringLiteral(": ") + message);
-                show_message(QMessageBox::Information, INTERRUPTED_TITLE,
-                             repaired.join(QLatin1String("\n\n")).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
-            }
-            {
-                LongRun run(*this, kind.get(), QStringLiteral("Reading the texts with the archive tool..."));
-                kind->open(request);
-            }
-            clear_views();
-            m_kind = std::move(kind);
-            m_file_loaded_type = m_kind->file_type();
-            m_file_loaded = chosen.paths;
-            m_file_loaded_name = chosen.display_name;
-            // Several monster files are named by their files ("c0m001.dat, c0m003.dat"), in the
-            // label, the hub's title and the save question.
-            const QString shown_name = files_shown_name(*m_kind, chosen);
-            m_file_loaded_label->setText(QStringLiteral("File loaded: ") + shown_name);
-            m_document.set_clean(QFileInfo(chosen.paths.first()).dir().filePath(shown_name));
-            build_views();
-            // A new file starts at its first row, whatever the last one showed.
-            m_tab_holder->setCurrentIndex(0);
-            m_scroll_area->verticalScrollBar()->setValue(0);
-            m_scroll_area->horizontalScrollBar()->setValue(0);
+            open_chosen(chosen, std::move(kind), companion_path);
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Opening the file failed"), error);
     }
     refresh_controls();
+}
+
+bool PolletTranslator::open_paths(const QStringList& paths, const QString& companion_path)
+{
+    if (!may_drop_edits(this, TITLE))
+        return false;
+    bool opened = false;
+    m_scroll_area->setEnabled(false);
+    m_open_button->setEnabled(false);
+    try {
+        const TranslatorChosenFiles chosen = translator_choose_files(paths, false);
+        if (!chosen.paths.isEmpty()) {
+            std::unique_ptr<TranslatorKind> kind = translator_create_kind(m_game_data, chosen.display_name);
+            const FileType type = kind->file_type();
+            open_chosen(chosen, std::move(kind), companion_path);
+            opened = true;
+            // The file kind box names what is open, as after an open through it.
+            const QList<TranslatorFileChoice>& choices = translator_file_choices();
+            for (int index = 0; index < choices.size(); ++index)
+                if (choices[index].file_types.contains(type)) {
+                    const QSignalBlocker blocker(m_file_kind);
+                    m_file_kind->setCurrentIndex(index);
+                    break;
+                }
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Opening the file failed"), error);
+    }
+    refresh_controls();
+    return opened;
+}
+
+void PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
+                                   const QString& companion_path)
+{
+    TranslatorOpenRequest request{chosen.paths, companion_path};
+    // A set of files whose last save was killed between its renames is put right first.
+    const QStringList repaired = recover_interrupted_writes(request.paths + QStringList{request.companion_path});
+    if (!repaired.isEmpty()) {
+        for (const QString& message : repaired)
+            quillane_log(TITLE + QStringLiteral(": ") + message);
+        show_message(QMessageBox::Information, INTERRUPTED_TITLE,
+                     repaired.join(QLatin1String("\n\n")).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+    }
+    {
+        LongRun run(*this, kind.get(), QStringLiteral("Reading the texts with the archive tool..."));
+        kind->open(request);
+    }
+    clear_views();
+    m_kind = std::move(kind);
+    m_file_loaded_type = m_kind->file_type();
+    m_file_loaded = chosen.paths;
+    m_file_loaded_name = chosen.display_name;
+    // Several monster files are named by their files ("c0m001.dat, c0m003.dat"), in the
+    // label, the hub's title and the save question.
+    const QString shown_name = files_shown_name(*m_kind, chosen);
+    m_file_loaded_label->setText(QStringLiteral("File loaded: ") + shown_name);
+    m_document.set_clean(QFileInfo(chosen.paths.first()).dir().filePath(shown_name));
+    build_views();
+    // A new file starts at its first row, whatever the last one showed.
+    m_tab_holder->setCurrentIndex(0);
+    m_scroll_area->verticalScrollBar()->setValue(0);
+    m_scroll_area->horizontalScrollBar()->setValue(0);
 }
 
 bool PolletTranslator::save_file()
@@ -599,7 +636,9 @@ bool PolletTranslator::save_file()
         QString folder;
         bool go = true;
         if (const auto target = m_kind->save_folder()) {
-            folder = ask_folder(target->dialog_caption);
+            // A file opened from a game install saves into its mod folder's place without asking.
+            const DocumentOrigin* origin = m_document.origin();
+            folder = origin && !origin->save_folder().isEmpty() ? origin->save_folder() : ask_folder(target->dialog_caption);
             go = !folder.isEmpty();
         }
         if (go) {
@@ -609,6 +648,7 @@ bool PolletTranslator::save_file()
                 LongRun run(*this, folder.isEmpty() ? QStringLiteral("Saving the texts into the archive...")
                                                     : QStringLiteral("Building the folder with the archive tool..."));
                 report = m_kind->save(folder);
+                m_document.finish_write();
             }
             // Kinds that save into a folder (the executable's .msd files) never write the opened file.
             m_document.set_clean(m_document.file_path());

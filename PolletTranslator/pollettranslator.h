@@ -49,6 +49,11 @@ public:
     Document& document() override { return m_document; }
     bool save_document() override { return save_file(); }
 
+    // Opens files without a dialog, of the kind their name says (the hub opens a game's files this
+    // way; `companion_path` is the menu archive's header). True when they were opened; otherwise the
+    // open file stays and a box said why (or the user kept unsaved edits).
+    bool open_paths(const QStringList& paths, const QString& companion_path = QString());
+
 public slots:
     void open_file();
     // Both true when the files were written.
@@ -93,6 +98,9 @@ private:
     class LongRun;
 
     void show_error(const QString& action, const std::exception& error);
+    // Opens the chosen files into `kind` and shows them; throws, leaving the open file, on failure.
+    void open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
+                     const QString& companion_path);
     void clear_views();
     void build_views();
     // Buttons, warnings and tabs as the loaded kind wants them.

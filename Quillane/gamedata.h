@@ -20,7 +20,7 @@ enum class MsdType { CARD_NAME = 0, SCAN_TEXT = 1, CARD_TEXT = 2, DRAW_POINT = 3
 enum class RemasterCardType { CARD_NAME = 0, CARD_NAME2 = 1 };
 enum class FileType {
     NONE = 0, KERNEL = 1, NAMEDIC = 2, TKMNMES = 3, MNGRP = 4, EXE = 5, DAT = 6,
-    REMASTER_DAT = 7, FIELD_FS = 8, WORLD_FS = 9
+    REMASTER_DAT = 7, FIELD_FS = 8, WORLD_FS = 9, MSD = 10
 };
 enum class SectionType {
     DATA = 1, FF8_TEXT = 2, KERNEL_HEADER = 3, TKMNMES = 4, MNGRP_STRING = 5,

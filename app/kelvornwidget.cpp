@@ -7,6 +7,7 @@
 #include "documenteditor.h"
 #include "drosselwidget.h"
 #include "externaltoolwidget.h"
+#include "gamefolderpanel.h"
 #include "garrowshop.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -92,6 +94,11 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     m_program_selector->setToolTip(QStringLiteral("Choose which program to edit your c0m file"));
     connect(m_program_selector, &QComboBox::activated, this, &KelvornWidget::_program_option_change);
     selector_layout->addWidget(m_program_selector);
+    m_game_folder_button = new QPushButton(QStringLiteral("Open game folder…"), this);
+    m_game_folder_button->setToolTip(QStringLiteral("List the files of your game folder and open them in the editors; "
+                                                    "edits are saved to a mod folder, never into the game"));
+    connect(m_game_folder_button, &QPushButton::clicked, this, &KelvornWidget::open_game_folder);
+    selector_layout->addWidget(m_game_folder_button);
 
     // External tool row. The update panel always reads its icon from the default "Resources".
     auto* tool_layout = new QHBoxLayout;
@@ -138,7 +145,19 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
         connect(&document_editor->document(), &Document::modified_changed, this, &KelvornWidget::refresh_document_marks);
         connect(&document_editor->document(), &Document::file_path_changed, this,
                 &KelvornWidget::refresh_document_marks);
+        connect(&document_editor->document(), &Document::origin_changed, this, &KelvornWidget::refresh_document_marks);
     }
+    GameFolderPanel::Hub hub;
+    hub.ai_editor = static_cast<BraskAIWidget*>(m_editors[0]);
+    hub.translator = static_cast<PolletTranslator*>(m_editors[2]);
+    hub.shop_editor = static_cast<GarrowShop*>(m_editors[3]);
+    hub.show_editor = [this](QWidget* editor) { show_editor(editor); };
+    hub.shown_editor = [this] {
+        const int index = m_program_selector->currentIndex();
+        return index >= 0 && index < NB_EDITOR ? m_document_editors[static_cast<size_t>(index)] : nullptr;
+    };
+    m_game_panel = new GameFolderPanel(hub, this);
+    m_game_panel->hide();
 
     // Launchers, in row order
     m_launchers = {
@@ -155,8 +174,14 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
 
     main_layout->addWidget(m_header_widget);
     main_layout->addWidget(m_separator);
+    // The game folder's tree, when open, on the left of the editors.
+    auto* body_layout = new QHBoxLayout;
+    body_layout->addWidget(m_game_panel);
+    auto* editor_layout = new QVBoxLayout;
     for (QWidget* editor : m_editors)
-        main_layout->addWidget(editor);
+        editor_layout->addWidget(editor);
+    body_layout->addLayout(editor_layout, 1);
+    main_layout->addLayout(body_layout, 1);
 
     // Keep room for the update bars, so showing them during a download doesn't move the editors.
     m_update_widget->progress()->show();
@@ -217,6 +242,21 @@ void KelvornWidget::_program_option_change()
     refresh_document_marks();
 }
 
+void KelvornWidget::open_game_folder()
+{
+    m_game_panel->open_game_folder();
+}
+
+void KelvornWidget::show_editor(QWidget* editor)
+{
+    for (int i = 0; i < NB_EDITOR; ++i)
+        if (m_editors[static_cast<size_t>(i)] == editor) {
+            m_program_selector->setCurrentIndex(i);
+            _program_option_change();
+            return;
+        }
+}
+
 void KelvornWidget::refresh_document_marks()
 {
     for (int i = 0; i < NB_EDITOR; ++i) {
@@ -230,11 +270,13 @@ void KelvornWidget::refresh_document_marks()
         if (DocumentEditor* editor = m_document_editors[static_cast<size_t>(index)]) {
             const Document& document = editor->document();
             if (!document.file_path().isEmpty() || document.is_modified())
-                title += QStringLiteral(" - ") + document.display_name()
+                title += QStringLiteral(" - ") + document.display_name() + document.origin_note()
                          + (document.is_modified() ? QStringLiteral("*") : QString());
         }
     }
     setWindowTitle(title);
+    if (m_game_panel)
+        m_game_panel->refresh_shown();
 }
 
 bool KelvornWidget::save_all_documents()

@@ -13,6 +13,8 @@ class QComboBox;
 class QFrame;
 class ExeLauncher;
 class ExternalToolWidget;
+class GameFolderPanel;
+class QPushButton;
 class ToolUpdateWidget;
 
 class KelvornWidget : public QWidget {
@@ -54,6 +56,13 @@ public:
     QFrame* separator() const { return m_separator; }
     // The editor's document side; null for an editor that holds no document (the spreadsheet tool).
     DocumentEditor* document_editor(int index) const { return m_document_editors.at(static_cast<size_t>(index)); }
+    // The game install beside the editors (hidden until a game folder is opened) and its button.
+    GameFolderPanel* game_panel() const { return m_game_panel; }
+    QPushButton* game_folder_button() const { return m_game_folder_button; }
+
+public slots:
+    // "Open game folder…": asks for the game folder and lists it in the panel.
+    void open_game_folder();
 
 protected:
     // With unsaved edits anywhere, asks once (Save all / Discard / Cancel) before the window closes.
@@ -67,6 +76,8 @@ private:
     void launch_tool(int index);
     // Marks the selector entries of editors with unsaved edits and names the shown editor's file in the title.
     void refresh_document_marks();
+    // Shows the editor `editor` as if chosen in the selector.
+    void show_editor(QWidget* editor);
     // Saves every modified editor, each shown while it saves; false at the first that did not write.
     bool save_all_documents();
 
@@ -78,4 +89,6 @@ private:
     std::array<DocumentEditor*, NB_EDITOR> m_document_editors {};
     std::array<ExternalToolWidget*, NB_EXTERNAL_TOOL> m_tool_widgets {};
     std::array<std::unique_ptr<ExeLauncher>, NB_EXTERNAL_TOOL> m_launchers;
+    GameFolderPanel* m_game_panel = nullptr;
+    QPushButton* m_game_folder_button = nullptr;
 };

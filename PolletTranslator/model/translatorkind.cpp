@@ -4,6 +4,7 @@
 #include "exe/exekind.h"
 #include "exe/remasterdatkind.h"
 #include "fs/fskind.h"
+#include "fs/msdkind.h"
 #include "kernel/kernelkind.h"
 #include "listff8text.h"
 #include "mngrp/mngrpkind.h"
@@ -112,7 +113,7 @@ TranslatorKindEntry kind_entry(const char* display_name)
 const QList<TranslatorKindEntry>& translator_kinds()
 {
     // Matching order (first match wins): kernel, namedic, mngrp, executable, monster files (c0m .dat),
-    // remastered card-name files (any other .dat), field archive, world archive.
+    // remastered card-name files (any other .dat), field archive, world archive, one dialog file.
     static const QList<TranslatorKindEntry> kinds{
         kind_entry<KernelKind>("kernel file"),
         kind_entry<NamedicKind>("namedic file"),
@@ -122,6 +123,7 @@ const QList<TranslatorKindEntry>& translator_kinds()
         kind_entry<RemasterDatKind>("remastered card-name file"),
         kind_entry<FieldFsKind>("field archive"),
         kind_entry<WorldFsKind>("world archive"),
+        kind_entry<MsdKind>("dialog file"),
     };
     return kinds;
 }
@@ -154,7 +156,7 @@ std::unique_ptr<TranslatorKind> translator_create_kind(GameData& game_data, cons
     const TranslatorKindEntry* entry = translator_kind_for_file(file_name);
     if (!entry)
         throw LookupError(QStringLiteral("\"%1\" is not a file the translator knows (kernel.bin, namedic.bin, mngrp.bin, "
-                                         "FF8*.exe, off_cards_names_*.dat, c0mNNN.dat, field.fs, world.fs)")
+                                         "FF8*.exe, off_cards_names_*.dat, c0mNNN.dat, field.fs, world.fs, *.msd)")
                               .arg(file_name));
     return entry->create(game_data);
 }
@@ -178,6 +180,7 @@ const QList<TranslatorFileChoice>& translator_file_choices()
         {QStringLiteral("c0mxx.dat"), QStringLiteral("c0m*.dat"), true, {FileType::DAT}},
         {QStringLiteral("field.fs"), QStringLiteral("field*.fs"), false, {FileType::FIELD_FS}},
         {QStringLiteral("world.fs"), QStringLiteral("world*.fs"), false, {FileType::WORLD_FS}},
+        {QStringLiteral("field texts (.msd)"), QStringLiteral("*.msd"), false, {FileType::MSD}},
     };
     return choices;
 }

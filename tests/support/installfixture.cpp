@@ -4,6 +4,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace testsupport {
@@ -138,6 +140,38 @@ bool write_install_fixture(const QString& folder, const InstallFixture& fixture)
     }
     }
     return false;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+QMap<QString, QPair<QByteArray, QDateTime>> folder_snapshot(const QString& folder, const QString& skip)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (!skip.isEmpty() && relative.startsWith(skip + QLatin1Char('/')))
+            continue;
+        QFile file(path);
+        out.insert(relative, {file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), QFileInfo(path).lastModified()});
+    }
+    return out;
+}
+
+void set_tree_writable(const QString& folder, bool writable)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& path : paths) {
+        const QFile::Permissions permissions = QFile::permissions(path);
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        QFile::setPermissions(path, writable ? permissions | QFile::WriteOwner | QFile::WriteUser : permissions & ~write);
+    }
 }
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include "gamerelease.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -38,6 +39,12 @@ QString install_fixture_list_language(const InstallFixture& fixture, const QStri
 // The install path of one of the fixture's archives ("main", "field" ...) for a language:
 // "Data/lang-en/main.fs", "Data/main.fs", "main.zzz/data/lang-en/main.fs", "main.zzz/data/field.fs".
 QString install_fixture_archive(const InstallFixture& fixture, const QString& archive, const QString& language);
+
+// Every file below `folder`, but those in its sub-folder `skip` (a mod folder inside the game's):
+// its bytes and modification time, to show that nothing was written.
+QMap<QString, QPair<QByteArray, QDateTime>> folder_snapshot(const QString& folder, const QString& skip = QString());
+// Removes, or gives back, the write permission of a folder and of everything in it.
+void set_tree_writable(const QString& folder, bool writable);
 
 // A .zzz container of (name, bytes) entries: the table, then the bytes in order.
 QByteArray zzz_fixture(const QVector<QPair<QString, QByteArray>>& entries);

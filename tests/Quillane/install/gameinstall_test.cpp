@@ -18,31 +18,6 @@ Q_DECLARE_METATYPE(GameRelease)
 
 namespace {
 
-// Every file of a folder: its bytes and its modification time.
-QMap<QString, QPair<QByteArray, QDateTime>> snapshot(const QString& folder)
-{
-    QMap<QString, QPair<QByteArray, QDateTime>> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(folder).relativeFilePath(path), {read_file(path), QFileInfo(path).lastModified()});
-    }
-    return out;
-}
-
-void set_writable(const QString& folder, bool writable)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList paths{folder};
-    while (it.hasNext())
-        paths << it.next();
-    for (const QString& path : paths) {
-        QFile::Permissions permissions = QFile::permissions(path);
-        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-        QFile::setPermissions(path, writable ? permissions | QFile::WriteOwner | QFile::WriteUser : permissions & ~write);
-    }
-}
-
 class CancelAtOnce : public ProgressObserver {
 public:
     void set_maximum(int) override {}
@@ -234,9 +209,9 @@ private slots:
         for (GameRelease release : {GameRelease::CD_2000, GameRelease::STEAM_2013, GameRelease::REMASTER_2019}) {
             QTemporaryDir dir;
             QVERIFY(write_install_fixture(dir.path(), fixture_of(release)));
-            const auto before = snapshot(dir.path());
+            const auto before = folder_snapshot(dir.path());
             QTest::qWait(20); // a write now would show in the times
-            set_writable(dir.path(), false);
+            set_tree_writable(dir.path(), false);
             {
                 const GameInstall install(dir.path());
                 for (const GameFile& file : install.files()) {
@@ -245,8 +220,8 @@ private slots:
                         (void)install.mod_path(file);
                 }
             }
-            set_writable(dir.path(), true);
-            QCOMPARE(snapshot(dir.path()), before);
+            set_tree_writable(dir.path(), true);
+            QCOMPARE(folder_snapshot(dir.path()), before);
         }
     }
 

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 struct BoxCatcher {
+    // The button every box is closed with (a question's Yes or No).
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     QStringList titles;
     QStringList texts;
     QTimer timer;
@@ -16,7 +18,7 @@ struct BoxCatcher {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 titles.append(box->windowTitle());
                 texts.append(box->text());
-                box->done(QMessageBox::Ok);
+                box->done(answer);
             }
         });
         timer.start(10);

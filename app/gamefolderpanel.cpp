@@ -214,6 +214,7 @@ GameFolderPanel::GameFolderPanel(const Hub& hub, QWidget* parent) : QWidget(pare
     m_tree = new QTreeView(this);
     m_tree->setModel(m_proxy);
     m_tree->setUniformRowHeights(true);
+    m_tree->setTextElideMode(Qt::ElideMiddle); // the file's name stays in view
     m_tree->setToolTip(QStringLiteral("Double-click a file to open it in its editor"));
     m_tree->setMinimumWidth(320);
     layout->addWidget(m_tree, 1);
@@ -510,7 +511,7 @@ bool GameFolderPanel::open_prepared(const std::shared_ptr<const GameInstall>& in
     if (QFileInfo(editor->document().file_path()).absoluteFilePath() != QFileInfo(paths.first()).absoluteFilePath())
         return false;
     editor->document().set_origin(origin);
-    m_status_label->setText(QStringLiteral("Opened %1%2.").arg(origin->edit().files().first().game_path, origin->note()));
+    m_status_label->setText(QStringLiteral("Opened %1.").arg(origin->edit().files().first().game_path));
     refresh_shown();
     return true;
 }

@@ -181,7 +181,7 @@ void ToolUpdateWidget::install_failed(const InstallReport& report)
 
 void ToolUpdateWidget::start_self_update_process()
 {
-    const QString patcher = resource_path(PATCHER_PATH);
+    const QString patcher = ::resource_path(PATCHER_PATH);
     if (QFileInfo::exists(patcher)) {
         const std::optional<ProgramInvocation> invocation = program_invocation(patcher);
         if (!invocation) {

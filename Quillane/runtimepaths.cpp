@@ -47,13 +47,9 @@ QString writable_folder()
 {
     // The folder of the shipped files, the way resource_path() finds it.
     const QString marker = resource_path(MARKER);
-    QString base;
-    if (QFileInfo(marker).isAbsolute())
-        base = QDir::cleanPath(marker + QStringLiteral("/../.."));
-    else if (QFileInfo::exists(marker))
-        base = QDir::currentPath();
-    else if (QCoreApplication::instance())
-        base = QCoreApplication::applicationDirPath();
+    // Found nowhere: the working folder, as for a folder run in place.
+    const QString base = QFileInfo(marker).isAbsolute() ? QDir::cleanPath(marker + QStringLiteral("/../.."))
+                                                        : QDir::currentPath();
     if (is_writable_folder(base))
         return base;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -10,8 +10,8 @@
 // An absolute path is returned as given.
 QString resource_path(const QString& relative);
 
-// The folder the programs write into: the folder holding the shipped folders when it is writable,
-// else the user's application data folder (created on first use).
+// The folder the programs write into: the folder holding the shipped folders (the working folder
+// when none does) when it is writable, else the user's application data folder (created on first use).
 QString writable_folder();
 // `relative` inside writable_folder(); unchanged when that is the working folder.
 QString writable_path(const QString& relative);

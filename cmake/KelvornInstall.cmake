@@ -30,6 +30,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Modding workbench for Final Fantasy VIII"
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Library dependencies from the linked programs; the SVG image plugin is loaded at run time, so named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

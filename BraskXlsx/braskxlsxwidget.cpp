@@ -2,11 +2,11 @@
 
 #include "atomicfile.h"
 #include "braskxlsxmanager.h"
+#include "longjob.h"
 #include "progressobserver.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -16,45 +16,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-// The run stays on the GUI thread: the dialog shows the file being processed and the window is
-// repainted between files; the dialog is window-modal so the form can't be used meanwhile.
-class DialogProgress : public ProgressObserver {
-public:
-    DialogProgress(QWidget* parent, const QString& title) : m_dialog(title, QStringLiteral("Cancel"), 0, 1, parent)
-    {
-        m_dialog.setWindowTitle(QStringLiteral("Brask-XLSX"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_title = title;
-    }
-    void set_maximum(int maximum) override
-    {
-        m_dialog.setMaximum(std::max(maximum, 1));
-        m_dialog.setValue(0);
-        QApplication::processEvents();
-    }
-    void set_value(int value, const QString& label) override
-    {
-        m_dialog.setLabelText(label.isEmpty() ? m_title : m_title + QStringLiteral("\n") + label);
-        m_dialog.setValue(std::min(value, m_dialog.maximum()));
-        QApplication::processEvents();
-    }
-    bool cancelled() const override { return m_dialog.wasCanceled(); }
-
-private:
-    QProgressDialog m_dialog;
-    QString m_title;
-};
 
 QLabel* rich_label(const QString& text, QWidget* parent)
 {
@@ -90,6 +57,7 @@ BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_d
       m_game_data_folder(game_data_folder),
       m_manager(std::make_unique<BraskXlsxManager>(game_data_folder))
 {
+    m_job = new LongJob(this, QStringLiteral("Brask-XLSX"));
     const QDir icons(icon_path);
     m_window_icon = QIcon(icons.filePath(QStringLiteral("icon.ico")));
     setWindowTitle(QStringLiteral("Brask-XLSX"));
@@ -164,7 +132,16 @@ BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_d
     apply_work_option();
 }
 
-BraskXlsxWidget::~BraskXlsxWidget() = default;
+BraskXlsxWidget::~BraskXlsxWidget()
+{
+    // A run still going uses the manager: it stops at its next file before the manager goes.
+    delete m_job;
+}
+
+bool BraskXlsxWidget::job_running() const
+{
+    return m_job && m_job->running();
+}
 
 void BraskXlsxWidget::apply_work_option()
 {
@@ -265,84 +242,87 @@ void BraskXlsxWidget::launch()
         show_notice(repaired.join(QLatin1String("\n\n")));
     }
 
-    m_launch->setEnabled(false);
-    struct Enabler {
-        QPushButton* button;
-        ~Enabler() { button->setEnabled(true); }
-    } enabler{m_launch};
+    // The run goes on a worker: the window keeps painting, Cancel stops it between files, and the form
+    // is disabled until it ends. The slot is the error boundary of both halves: a failure is reported
+    // when the run has ended, never left to escape into Qt.
     if (m_work_option->currentIndex() != 0) {
         launch_write_back(files, limit);
         return;
     }
-    bool finished = false;
-    // The slot is the error boundary: a failed run is reported here, never left to escape into Qt.
-    // An export writes no workbook then.
-    QString failure;
-    try {
-        DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
-        m_manager->create_file(m_xlsx_file);
-        finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
-    } catch (const std::exception& error) {
-        failure = failure_text(error);
-    } catch (...) {
-        failure = QStringLiteral("an unexpected failure");
-    }
-    if (!failure.isEmpty()) {
-        const QString text = QStringLiteral("The run stopped: ") + failure;
-        quillane_log(text);
-        show_error(text);
-        return;
-    }
-    if (!finished)
-        return;
-    if (m_open_when_finished->isChecked())
-        open_with_desktop(m_xlsx_file);
-    show_success(QStringLiteral("Successful !"));
-    quillane_log(QStringLiteral("Launch over !"));
+    const QString workbook = m_xlsx_file;
+    const bool analyse_ai = m_analyse_ai->isChecked();
+    const bool open_when_finished = m_open_when_finished->isChecked();
+    auto finished = std::make_shared<bool>(false);
+    m_job->start(
+        QStringLiteral("Writing the workbook..."), true,
+        [this, workbook, files, analyse_ai, finished](ProgressObserver& progress) {
+            m_manager->create_file(workbook);
+            *finished = m_manager->dat_to_xlsx(files, analyse_ai, {}, &progress);
+        },
+        [this, workbook, open_when_finished, finished](std::exception_ptr error) {
+            // An export that failed or was cancelled writes no workbook.
+            if (error) {
+                const QString text = QStringLiteral("The run stopped: ") + failure_text(error);
+                quillane_log(text);
+                show_error(text);
+                return;
+            }
+            if (!*finished)
+                return;
+            if (open_when_finished)
+                open_with_desktop(workbook);
+            show_success(QStringLiteral("Successful !"));
+            quillane_log(QStringLiteral("Launch over !"));
+        });
 }
 
 void BraskXlsxWidget::launch_write_back(const QStringList& files, int limit)
 {
     // Every sheet is read and every monster file built before the first one is written, so a
-    // failure up to then leaves all of them as they were.
-    auto fail = [this](const QString& text) {
-        quillane_log(text);
-        show_error(text);
+    // failure or a Cancel up to then leaves all of them as they were.
+    struct State {
+        std::optional<BraskXlsxManager::MonsterFiles> built;
+        bool writing = false;
     };
-    std::optional<BraskXlsxManager::MonsterFiles> built;
-    try {
-        DialogProgress progress(this, QStringLiteral("Reading the workbook..."));
-        m_manager->load_file(m_xlsx_file);
-        built = m_manager->build_monster_files(files, limit, &progress);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("The import stopped: %1\nNo monster file was written.").arg(failure_text(error)));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("The import stopped: an unexpected failure\nNo monster file was written."));
-        return;
-    }
-    if (!built)
-        return; // cancelled in the progress dialog: nothing written
-    if (built->isEmpty()) {
-        // Not an error, but not a success either: say why nothing changed.
-        show_error(QStringLiteral("No monster file was written: no sheet of the workbook is for a selected monster "
-                                  "file."));
-        return;
-    }
-    try {
-        BraskXlsxManager::write_monster_files(*built);
-    } catch (const std::exception& error) {
-        // The message of a failed batch write names the files it already replaced.
-        fail(QStringLiteral("The import stopped while writing the monster files: ") + failure_text(error));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("The import stopped while writing the monster files: an unexpected failure"));
-        return;
-    }
-    if (m_open_when_finished->isChecked())
-        open_with_desktop(m_xlsx_file);
-    const qsizetype count = built->size();
-    show_success(count == 1 ? QStringLiteral("Successful !\n1 monster file written.")
-                            : QStringLiteral("Successful !\n%1 monster files written.").arg(count));
-    quillane_log(QStringLiteral("Launch over !"));
+    auto state = std::make_shared<State>();
+    const QString workbook = m_xlsx_file;
+    const bool open_when_finished = m_open_when_finished->isChecked();
+    m_job->start(
+        QStringLiteral("Reading the workbook..."), true,
+        [this, workbook, files, limit, state](ProgressObserver& progress) {
+            m_manager->load_file(workbook);
+            state->built = m_manager->build_monster_files(files, limit, &progress);
+            if (!state->built || state->built->isEmpty())
+                return;
+            // From here on the set is written whole; a Cancel now comes too late to stop it.
+            state->writing = true;
+            BraskXlsxManager::write_monster_files(*state->built);
+        },
+        [this, workbook, open_when_finished, state](std::exception_ptr error) {
+            auto fail = [this](const QString& text) {
+                quillane_log(text);
+                show_error(text);
+            };
+            if (error) {
+                // The message of a failed batch write names the files it already replaced.
+                fail(state->writing
+                         ? QStringLiteral("The import stopped while writing the monster files: ") + failure_text(error)
+                         : QStringLiteral("The import stopped: %1\nNo monster file was written.").arg(failure_text(error)));
+                return;
+            }
+            if (!state->built)
+                return; // cancelled: nothing written
+            if (state->built->isEmpty()) {
+                // Not an error, but not a success either: say why nothing changed.
+                show_error(QStringLiteral("No monster file was written: no sheet of the workbook is for a selected "
+                                          "monster file."));
+                return;
+            }
+            if (open_when_finished)
+                open_with_desktop(workbook);
+            const qsizetype count = state->built->size();
+            show_success(count == 1 ? QStringLiteral("Successful !\n1 monster file written.")
+                                    : QStringLiteral("Successful !\n%1 monster files written.").arg(count));
+            quillane_log(QStringLiteral("Launch over !"));
+        });
 }

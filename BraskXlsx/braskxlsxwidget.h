@@ -8,6 +8,7 @@
 #include <memory>
 
 class BraskXlsxManager;
+class LongJob;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,11 +30,14 @@ public:
 
     const QStringList& dat_files() const { return m_dat_files; }
     const QString& xlsx_file() const { return m_xlsx_file; }
+    bool job_running() const;
+    LongJob* job() const { return m_job; }
 
 public slots:
     void select_dat_files();
     void select_xlsx_file();
-    // Runs the chosen job. A failed run is shown in the error box and logged; the button stays usable.
+    // Starts the chosen job on a worker; the form is disabled until it ends. A failed run is shown
+    // in the error box and logged; the form is usable again after it.
     void launch();
 
 protected:
@@ -73,4 +77,5 @@ private:
     QLabel* m_ai_label = nullptr;
     QCheckBox* m_analyse_ai = nullptr;
     QPushButton* m_launch = nullptr;
+    LongJob* m_job = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,6 +36,9 @@ DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game
     m_hext_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
     m_csv_import_button = make_icon_button(icons.filePath(QStringLiteral("csv_upload.png")), QStringLiteral("Upload csv"), this);
     m_csv_export_button = make_icon_button(icons.filePath(QStringLiteral("csv_save.png")), QStringLiteral("Save to csv"), this);
+    m_patch_button =
+        make_icon_button(icons.filePath(QStringLiteral("hext_upload.png")), QStringLiteral("Open hext file"), this);
+    connect(m_patch_button, &QPushButton::clicked, this, &DrawEditorWidget::open_patch);
     connect(m_open_button, &QPushButton::clicked, this, &DrawEditorWidget::open_file);
     connect(m_hext_button, &QPushButton::clicked, this, &DrawEditorWidget::save_hext);
     connect(m_csv_import_button, &QPushButton::clicked, this, &DrawEditorWidget::import_csv);
@@ -46,6 +50,7 @@ DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game
     auto* top = new QHBoxLayout;
     top->addWidget(m_open_button);
     top->addWidget(m_hext_button);
+    top->addWidget(m_patch_button);
     top->addWidget(m_csv_import_button);
     top->addWidget(m_csv_export_button);
     top->addWidget(new QLabel(QStringLiteral("Game version"), this));
@@ -84,6 +89,45 @@ QString DrawEditorWidget::ask_csv_open_file()
                                         QStringLiteral("*.csv"));
 }
 
+QString DrawEditorWidget::ask_patch_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Open hext file"), QDir::currentPath(),
+                                        QStringLiteral("*.hext"));
+}
+
+void DrawEditorWidget::show_notice(const QString& text)
+{
+    quillane_log(text);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Draw Editor - Patch read"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
+void DrawEditorWidget::open_patch()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_patch_file();
+        if (!path.isEmpty()) {
+            // Read and checked whole before a value changes: a bad line changes nothing.
+            const QList<HexPatchWrite> writes = HexPatch::load(path);
+            const DrawManager::PatchReport report = m_manager->apply_patch(writes);
+            show_list();
+            if (report.draws_changed > 0)
+                m_document.set_modified();
+            QStringList lines{QStringLiteral("%1: %2 draw point(s) changed.")
+                                  .arg(QFileInfo(path).fileName())
+                                  .arg(report.draws_changed)};
+            lines += report.notes;
+            show_notice(lines.join(QStringLiteral("\n\n")));
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
+    }
+    set_controls_enabled(true);
+}
+
 void DrawEditorWidget::show_error(const QString& text)
 {
     quillane_log(text);
@@ -111,6 +155,8 @@ void DrawEditorWidget::set_controls_enabled(bool enabled)
     m_csv_import_button->setEnabled(enabled);
     // Exports of an empty list would only write headers.
     m_hext_button->setEnabled(enabled && m_has_list);
+    // A patch is read over a table.
+    m_patch_button->setEnabled(enabled && m_has_list);
     m_csv_export_button->setEnabled(enabled && m_has_list);
 }
 

@@ -37,11 +37,16 @@ public slots:
     bool save_hext();
     bool export_csv();
     void import_csv();
+    // Reads a patch text back over the list shown, so the work goes on from it.
+    void open_patch();
 
 protected:
     // Dialogs and message boxes, overridable so the window can be driven without them.
     virtual QString ask_exe_file();
     virtual QString ask_hext_file(const QString& proposed);
+    virtual QString ask_patch_file();
+    // Plain text: what a patch changed and what of it was left out.
+    virtual void show_notice(const QString& text);
     virtual QString ask_csv_save_file(const QString& proposed);
     virtual QString ask_csv_open_file();
     virtual void show_error(const QString& text);
@@ -63,6 +68,7 @@ private:
 
     QPushButton* m_open_button = nullptr;
     QPushButton* m_hext_button = nullptr;
+    QPushButton* m_patch_button = nullptr;
     QPushButton* m_csv_import_button = nullptr;
     QPushButton* m_csv_export_button = nullptr;
     QComboBox* m_version = nullptr;

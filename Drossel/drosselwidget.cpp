@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -35,8 +36,12 @@ DrosselWidget::DrosselWidget(const QString& icon_path, const QString& game_data_
     m_open_button = make_icon_button(icons.filePath(QStringLiteral("folder.png")), QStringLiteral("Open data file"), this);
     m_save_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
     m_save_button->setEnabled(false); // a patch without card lines is of no use
+    m_patch_button =
+        make_icon_button(icons.filePath(QStringLiteral("hext_upload.png")), QStringLiteral("Open hext file"), this);
+    m_patch_button->setEnabled(false); // read over an executable's table
     connect(m_open_button, &QPushButton::clicked, this, &DrosselWidget::open_file);
     connect(m_save_button, &QPushButton::clicked, this, &DrosselWidget::save_file);
+    connect(m_patch_button, &QPushButton::clicked, this, &DrosselWidget::open_patch);
 
     const QString lang_tooltip = QStringLiteral("The language you play on. It will affect the file output and the .exe to read");
     auto* lang_label = new QLabel(QStringLiteral("FF8 language: "), this);
@@ -62,6 +67,7 @@ DrosselWidget::DrosselWidget(const QString& icon_path, const QString& game_data_
     auto* top = new QHBoxLayout;
     top->addWidget(m_open_button);
     top->addWidget(m_save_button);
+    top->addWidget(m_patch_button);
     top->addWidget(lang_label);
     top->addWidget(m_language);
     top->addWidget(m_mod);
@@ -106,6 +112,21 @@ bool DrosselWidget::accept_unconfirmed_language(const QString& text)
     return box.exec() == QMessageBox::Ok;
 }
 
+QString DrosselWidget::ask_patch_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Open hext file"), QDir::currentPath(),
+                                        QStringLiteral("*.hext"));
+}
+
+void DrosselWidget::show_notice(const QString& text)
+{
+    quillane_log(text);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Drossel - Patch read"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(m_window_icon);
+    box.exec();
+}
+
 void DrosselWidget::show_error(const QString& text)
 {
     quillane_log(text);
@@ -132,6 +153,7 @@ void DrosselWidget::set_controls_enabled(bool enabled)
 {
     m_open_button->setEnabled(enabled);
     m_save_button->setEnabled(enabled && m_manager->is_loaded());
+    m_patch_button->setEnabled(enabled && m_manager->is_loaded());
     m_language->setEnabled(enabled);
     m_mod->setEnabled(enabled);
     m_size->setEnabled(enabled);
@@ -157,6 +179,32 @@ void DrosselWidget::open_file()
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Cannot open the card table: ") + failure_text(error));
+    }
+    set_controls_enabled(true);
+}
+
+void DrosselWidget::open_patch()
+{
+    set_controls_enabled(false);
+    try {
+        const QString path = ask_patch_file();
+        if (!path.isEmpty() && language_usable()) {
+            // Read and checked whole before a value changes: a bad line changes nothing.
+            const QList<HexPatchWrite> writes = HexPatch::load(path);
+            const CardManager::PatchReport report = m_manager->apply_patch(writes, language());
+            qDeleteAll(m_rows);
+            m_rows.clear();
+            build_rows();
+            if (report.cards_changed > 0)
+                m_document.set_modified();
+            QStringList lines{QStringLiteral("%1: %2 card(s) changed.")
+                                  .arg(QFileInfo(path).fileName())
+                                  .arg(report.cards_changed)};
+            lines += report.notes;
+            show_notice(lines.join(QStringLiteral("\n\n")));
+        }
+    } catch (const std::exception& error) {
+        show_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
     }
     set_controls_enabled(true);
 }

@@ -38,11 +38,16 @@ public slots:
     void open_file();
     // True when the patch text was written.
     bool save_file();
+    // Reads a patch text back over the open executable's table, so the work goes on from it.
+    void open_patch();
 
 protected:
     // Dialogs and message boxes, overridable so the window can be driven without them.
     virtual QString ask_exe_file();
     virtual QString ask_hext_file(const QString& proposed);
+    virtual QString ask_patch_file();
+    // Plain text: what a patch changed and what of it was left out.
+    virtual void show_notice(const QString& text);
     // Whether to go on with a language whose positions exe.json does not confirm.
     virtual bool accept_unconfirmed_language(const QString& text);
     virtual void show_error(const QString& text);
@@ -71,6 +76,7 @@ private:
 
     QPushButton* m_open_button = nullptr;
     QPushButton* m_save_button = nullptr;
+    QPushButton* m_patch_button = nullptr;
     QComboBox* m_language = nullptr;
     QComboBox* m_mod = nullptr;
     QSpinBox* m_size = nullptr;

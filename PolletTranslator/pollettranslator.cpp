@@ -4,6 +4,7 @@
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "ff8text.h"
+#include "longjob.h"
 #include "sectiontypetabwidget.h"
 #include "sectionwidget.h"
 #include "tabholderwidget.h"
@@ -12,7 +13,6 @@
 #include "translatorcodes.h"
 #include "translatorcsv.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +23,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,85 +91,46 @@ QPushButton* square_button(QWidget* parent, const QString& icon_path, const QStr
     return button;
 }
 
-// While a kind runs its archive tool (minutes): a busy dialog with the tool's latest output line, and
-// the window keeps painting. A Cancel button only when stopping midway leaves nothing half-written
-// (not for an outside program, which could be killed in the middle of writing the archive).
-class BusyProgress : public ProgressObserver {
-public:
-    BusyProgress(QWidget* parent, const QString& title, bool can_stop)
-        : m_dialog(title, QString(), 0, 0, parent), m_title(title)
-    {
-        m_dialog.setWindowTitle(TITLE);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        if (!can_stop)
-            m_dialog.setCancelButton(nullptr);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumWidth(500);
-        m_dialog.show();
-        QApplication::processEvents();
-    }
-    void set_maximum(int maximum) override
-    {
-        m_dialog.setMaximum(std::max(maximum, 0));
-        QApplication::processEvents();
-    }
-    void set_value(int value, const QString& label) override
-    {
-        m_dialog.setLabelText(label.isEmpty() ? m_title : m_title + QStringLiteral("\n") + label);
-        if (m_dialog.maximum() > 0)
-            m_dialog.setValue(std::clamp(value, 0, m_dialog.maximum()));
-        QApplication::processEvents();
-    }
-    bool cancelled() const override { return m_dialog.wasCanceled(); }
-
-private:
-    QProgressDialog m_dialog;
-    QString m_title;
-};
-
 } // namespace
 
-// For the duration of one long run of the kind: every control disabled and the busy dialog shown.
-class PolletTranslator::LongRun {
-public:
-    LongRun(PolletTranslator& window, const QString& title) : LongRun(window, window.m_kind.get(), title) {}
-    // For a kind that is not the loaded one yet (while it opens its file).
-    LongRun(PolletTranslator& window, TranslatorKind* kind, const QString& title) : m_window(window), m_kind(kind)
-    {
-        if (!kind || !kind->runs_long())
-            return;
-        for (QPushButton* button : window.findChildren<QPushButton*>())
-            button->setEnabled(false);
-        window.m_file_kind->setEnabled(false);
-        window.m_scroll_area->setEnabled(false);
-        m_progress = std::make_unique<BusyProgress>(&window, title, kind->long_run_can_stop());
-        kind->set_progress(m_progress.get());
+bool PolletTranslator::run_kind_work(TranslatorKind* kind, const QString& title, const std::function<void()>& work,
+                                     const std::function<void(std::exception_ptr)>& then)
+{
+    if (!kind || !kind->runs_long()) {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        then(error);
+        return true;
     }
-    ~LongRun()
-    {
-        if (!m_progress)
-            return;
-        m_kind->set_progress(nullptr);
-        m_progress.reset();
-        // refresh_controls, which every action ends with, sets the rest as the kind wants.
-        m_window.m_file_kind->setEnabled(true);
-        m_window.m_info_button->setEnabled(true);
-        m_window.m_open_button->setEnabled(true);
-    }
-    LongRun(const LongRun&) = delete;
-    LongRun& operator=(const LongRun&) = delete;
+    // A Cancel button only when stopping midway leaves nothing half-written (not for an outside
+    // program, which could be killed in the middle of writing the archive).
+    m_job->start(
+        title, kind->long_run_can_stop(),
+        [kind, work](ProgressObserver& progress) {
+            kind->set_progress(&progress);
+            struct Detach {
+                TranslatorKind* kind;
+                ~Detach() { kind->set_progress(nullptr); }
+            } detach{kind};
+            work();
+        },
+        then);
+    return false;
+}
 
-private:
-    PolletTranslator& m_window;
-    TranslatorKind* m_kind;
-    std::unique_ptr<BusyProgress> m_progress;
-};
+bool PolletTranslator::job_running() const
+{
+    return m_job && m_job->running();
+}
 
 PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
     : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder), m_game_data(game_data_folder)
 {
+    m_job = new LongJob(this, TITLE);
     setWindowTitle(TITLE);
     setMinimumHeight(600);
     m_window_icon = QIcon(QDir(icon_path).filePath(QStringLiteral("icon.ico")));
@@ -308,6 +268,8 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
 
 PolletTranslator::~PolletTranslator()
 {
+    // A run still going uses the kind: it ends before anything goes.
+    delete m_job;
     // The views point into the kind's texts: they go first.
     clear_views();
 }
@@ -543,7 +505,6 @@ void PolletTranslator::open_file()
         remember_folder(files);
         const TranslatorChosenFiles chosen = translator_choose_files(files, choice.multiple_files);
         if (!chosen.paths.isEmpty()) {
-            // A fresh kind object: until it has opened the files, the loaded file stays as it was.
             std::unique_ptr<TranslatorKind> kind = translator_create_kind(m_game_data, chosen.display_name);
             QString companion_path;
             if (const auto companion = kind->companion_file()) {
@@ -554,6 +515,7 @@ void PolletTranslator::open_file()
                 companion_path = companions.value(0);
             }
             open_chosen(chosen, std::move(kind), companion_path);
+            return;
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Opening the file failed"), error);
@@ -573,11 +535,10 @@ bool PolletTranslator::open_paths(const QStringList& paths, const QString& compa
         if (!chosen.paths.isEmpty()) {
             std::unique_ptr<TranslatorKind> kind = translator_create_kind(m_game_data, chosen.display_name);
             const FileType type = kind->file_type();
-            open_chosen(chosen, std::move(kind), companion_path);
-            opened = true;
+            opened = open_chosen(chosen, std::move(kind), companion_path);
             // The file kind box names what is open, as after an open through it.
             const QList<TranslatorFileChoice>& choices = translator_file_choices();
-            for (int index = 0; index < choices.size(); ++index)
+            for (int index = 0; opened && index < choices.size(); ++index)
                 if (choices[index].file_types.contains(type)) {
                     const QSignalBlocker blocker(m_file_kind);
                     m_file_kind->setCurrentIndex(index);
@@ -591,10 +552,10 @@ bool PolletTranslator::open_paths(const QStringList& paths, const QString& compa
     return opened;
 }
 
-void PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
+bool PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
                                    const QString& companion_path)
 {
-    TranslatorOpenRequest request{chosen.paths, companion_path};
+    const TranslatorOpenRequest request{chosen.paths, companion_path};
     // A set of files whose last save was killed between its renames is put right first.
     const QStringList repaired = recover_interrupted_writes(request.paths + QStringList{request.companion_path});
     if (!repaired.isEmpty()) {
@@ -603,10 +564,30 @@ void PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::uni
         show_message(QMessageBox::Information, INTERRUPTED_TITLE,
                      repaired.join(QLatin1String("\n\n")).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
     }
-    {
-        LongRun run(*this, kind.get(), QStringLiteral("Reading the texts with the archive tool..."));
-        kind->open(request);
-    }
+    // A fresh kind object: until it has opened the files, the loaded file stays as it was. The
+    // archive kinds read on the worker; the others have opened (or failed) when this returns.
+    auto opened = std::make_shared<std::unique_ptr<TranslatorKind>>(std::move(kind));
+    auto shown = std::make_shared<bool>(false);
+    TranslatorKind* opening = opened->get();
+    run_kind_work(
+        opening, QStringLiteral("Reading the texts with the archive tool..."),
+        [opening, request] { opening->open(request); },
+        [this, opened, chosen, shown](std::exception_ptr error) {
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+                show_opened(std::move(*opened), chosen);
+                *shown = true;
+            } catch (const std::exception& caught) {
+                show_error(QStringLiteral("Opening the file failed"), caught);
+            }
+            refresh_controls();
+        });
+    return *shown;
+}
+
+void PolletTranslator::show_opened(std::unique_ptr<TranslatorKind> kind, const TranslatorChosenFiles& chosen)
+{
     clear_views();
     m_kind = std::move(kind);
     m_file_loaded_type = m_kind->file_type();
@@ -628,10 +609,10 @@ bool PolletTranslator::save_file()
 {
     if (refuse_without_file(QStringLiteral("Saving")))
         return false;
-    bool saved = false;
     quillane_log(QStringLiteral("file loaded"));
     m_save_button->setDown(true);
     m_scroll_area->setEnabled(false);
+    auto saved = std::make_shared<bool>(false);
     try {
         QString folder;
         bool go = true;
@@ -642,34 +623,47 @@ bool PolletTranslator::save_file()
             go = !folder.isEmpty();
         }
         if (go) {
-            TranslatorSaveReport report;
-            {
-                // The archive kinds build a folder, or write the edited texts into the archive.
-                LongRun run(*this, folder.isEmpty() ? QStringLiteral("Saving the texts into the archive...")
-                                                    : QStringLiteral("Building the folder with the archive tool..."));
-                report = m_kind->save(folder);
-                m_document.finish_write();
-            }
-            // Kinds that save into a folder (the executable's .msd files) never write the opened file.
-            m_document.set_clean(m_document.file_path());
-            saved = true;
-            show_message(QMessageBox::Information, SAVED_TITLE,
-                         report.lead.toHtmlEscaped() + QStringLiteral("<b>") + report.name.toHtmlEscaped() +
-                             QStringLiteral("</b>"));
+            // The archive kinds build a folder, or write the edited texts into the archive, on the
+            // worker; the save counts once it has ended (a save of the hub asked meanwhile says no).
+            auto report = std::make_shared<TranslatorSaveReport>();
+            TranslatorKind* kind = m_kind.get();
+            run_kind_work(
+                kind,
+                folder.isEmpty() ? QStringLiteral("Saving the texts into the archive...")
+                                 : QStringLiteral("Building the folder with the archive tool..."),
+                [kind, folder, report] { *report = kind->save(folder); },
+                [this, report, saved](std::exception_ptr error) {
+                    try {
+                        if (error)
+                            std::rethrow_exception(error);
+                        m_document.finish_write();
+                        // Kinds that save into a folder (the executable's .msd files) never write the opened file.
+                        m_document.set_clean(m_document.file_path());
+                        *saved = true;
+                        show_message(QMessageBox::Information, SAVED_TITLE,
+                                     report->lead.toHtmlEscaped() + QStringLiteral("<b>") +
+                                         report->name.toHtmlEscaped() + QStringLiteral("</b>"));
+                    } catch (const std::exception& caught) {
+                        show_error(QStringLiteral("Saving failed, nothing was written"), caught);
+                    }
+                    m_save_button->setDown(false);
+                    refresh_controls();
+                });
+            return *saved;
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Saving failed, nothing was written"), error);
     }
     m_save_button->setDown(false);
     refresh_controls();
-    return saved;
+    return *saved;
 }
 
 bool PolletTranslator::save_csv()
 {
     if (refuse_without_file(QStringLiteral("Exporting the CSV")))
         return false;
-    bool saved = false;
+    auto saved = std::make_shared<bool>(false);
     try {
         QDir().mkpath(QStringLiteral("csv"));
         const QString base = m_file_loaded_name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".csv");
@@ -677,24 +671,38 @@ bool PolletTranslator::save_csv()
                                            QStringLiteral("*.csv"));
         if (!path.isEmpty()) {
             m_scroll_area->setEnabled(false);
-            TranslatorCsvExportReport report;
-            {
-                LongRun run(*this, QStringLiteral("Exporting the texts with the archive tool..."));
-                // With a reference open, its texts go in a Reference column beside each text.
-                report = m_reference ? m_kind->export_csv(path, {m_reference.get(), false}) : m_kind->export_csv(path);
-            }
-            // The CSV holds every text, so it counts as a save.
-            m_document.set_clean(m_document.file_path());
-            saved = true;
-            show_message(QMessageBox::Information, CSV_EXPORTED_TITLE,
-                         translator_csv_export_answer(report, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
-                             .toHtmlEscaped());
+            auto report = std::make_shared<TranslatorCsvExportReport>();
+            TranslatorKind* kind = m_kind.get();
+            const TranslatorReference* reference = m_reference.get();
+            run_kind_work(
+                kind, QStringLiteral("Exporting the texts with the archive tool..."),
+                [kind, reference, path, report] {
+                    // With a reference open, its texts go in a Reference column beside each text.
+                    *report = reference ? kind->export_csv(path, {reference, false}) : kind->export_csv(path);
+                },
+                [this, report, saved, path](std::exception_ptr error) {
+                    try {
+                        if (error)
+                            std::rethrow_exception(error);
+                        // The CSV holds every text, so it counts as a save.
+                        m_document.set_clean(m_document.file_path());
+                        *saved = true;
+                        show_message(QMessageBox::Information, CSV_EXPORTED_TITLE,
+                                     translator_csv_export_answer(
+                                         *report, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                                         .toHtmlEscaped());
+                    } catch (const std::exception& caught) {
+                        show_error(QStringLiteral("Exporting the CSV failed"), caught);
+                    }
+                    refresh_controls();
+                });
+            return *saved;
         }
     } catch (const std::exception& error) {
         show_error(QStringLiteral("Exporting the CSV failed"), error);
     }
     refresh_controls();
-    return saved;
+    return *saved;
 }
 
 void PolletTranslator::load_csv()
@@ -706,34 +714,57 @@ void PolletTranslator::load_csv()
         const QStringList files =
             ask_open_files(QStringLiteral("Find csv file (in UTF8 format only)"), QStringLiteral("*.csv"), false);
         if (!files.isEmpty()) {
-            TranslatorCsvImportReport report;
-            {
-                LongRun run(*this, QStringLiteral("Importing the texts with the archive tool..."));
-                report = m_kind->import_csv(files.first());
-            }
-            // The archive kinds' outside tool writes the archive itself: nothing is left unsaved.
-            if (report.texts_changed > 0)
-                m_document.set_modified();
-            refresh_rows();
-            if (!report.message.isEmpty())
-                show_message(QMessageBox::Information, SAVED_TITLE, report.message.toHtmlEscaped());
-            else if (!m_kind->import_saves())
-                show_message(report.empty_cells.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
-                             CSV_IMPORTED_TITLE,
-                             translator_csv_import_answer(report).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+            auto report = std::make_shared<TranslatorCsvImportReport>();
+            TranslatorKind* kind = m_kind.get();
+            const QString csv = files.first();
+            run_kind_work(
+                kind, QStringLiteral("Importing the texts with the archive tool..."),
+                [kind, csv, report] { *report = kind->import_csv(csv); },
+                [this, report](std::exception_ptr error) {
+                    try {
+                        if (error)
+                            std::rethrow_exception(error);
+                        show_imported(*report);
+                    } catch (const std::exception& caught) {
+                        show_import_error(caught);
+                    }
+                    refresh_controls();
+                });
+            return;
         }
-    } catch (const CsvEncodingError&) {
+    } catch (const std::exception& error) {
+        show_import_error(error);
+    }
+    refresh_controls();
+}
+
+void PolletTranslator::show_imported(const TranslatorCsvImportReport& report)
+{
+    // The archive kinds' outside tool writes the archive itself: nothing is left unsaved.
+    if (report.texts_changed > 0)
+        m_document.set_modified();
+    refresh_rows();
+    if (!report.message.isEmpty())
+        show_message(QMessageBox::Information, SAVED_TITLE, report.message.toHtmlEscaped());
+    else if (!m_kind->import_saves())
+        show_message(report.empty_cells.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                     CSV_IMPORTED_TITLE,
+                     translator_csv_import_answer(report).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+void PolletTranslator::show_import_error(const std::exception& error)
+{
+    if (dynamic_cast<const CsvEncodingError*>(&error)) {
         quillane_log(QStringLiteral("Wrong CSV encoding: the file is not UTF-8, nothing was imported"));
         show_message(QMessageBox::Critical, TITLE + QStringLiteral(" - Wrong CSV encoding"),
                      QStringLiteral("Wrong <b>encoding</b>, please use <b>UTF8</b> formating only.<br>In excel, you can "
                                     "go to the \"Data tab\", \"Import text file\" and choose UTF8 encoding"));
-    } catch (const std::exception& error) {
-        // An outside tool that failed may have written part of the archive: no promise then.
-        show_error(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
-                                                    : QStringLiteral("Importing the CSV failed, no text was changed"),
-                   error);
+        return;
     }
-    refresh_controls();
+    // An outside tool that failed may have written part of the archive: no promise then.
+    show_error(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
+                                                : QStringLiteral("Importing the CSV failed, no text was changed"),
+               error);
 }
 
 void PolletTranslator::compress()

@@ -17,8 +17,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 
+class LongJob;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -45,6 +48,9 @@ public:
     const QStringList& file_loaded() const { return m_file_loaded; }
     const QList<SectionWidget*>& section_widget_list() const { return m_section_widget_list; }
     TranslatorKind* kind() const { return m_kind.get(); }
+    // A long run of the kind (an archive tool) on the worker; the window is disabled meanwhile.
+    bool job_running() const;
+    LongJob* job() const { return m_job; }
     // The open file and whether its texts hold edits no save (or CSV export) has written yet.
     Document& document() override { return m_document; }
     bool save_document() override { return save_file(); }
@@ -56,7 +62,8 @@ public:
 
 public slots:
     void open_file();
-    // Both true when the files were written.
+    // Both true when the files were written; a kind whose save runs on the worker answers false
+    // and tells when its run has ended.
     bool save_file();
     bool save_csv();
     void load_csv();
@@ -95,11 +102,19 @@ private slots:
 
 private:
     friend class PolletTranslatorTest;
-    class LongRun;
+    // Runs `work` of the kind, then `then` with what it threw (null when nothing). A kind whose runs
+    // take long (an archive tool) works on the worker, with the window disabled, and `then` runs when
+    // it has ended (false returned); any other kind runs both at once (true).
+    bool run_kind_work(TranslatorKind* kind, const QString& title, const std::function<void()>& work,
+                       const std::function<void(std::exception_ptr)>& then);
+    void show_opened(std::unique_ptr<TranslatorKind> kind, const TranslatorChosenFiles& chosen);
+    void show_imported(const TranslatorCsvImportReport& report);
+    void show_import_error(const std::exception& error);
 
     void show_error(const QString& action, const std::exception& error);
-    // Opens the chosen files into `kind` and shows them; throws, leaving the open file, on failure.
-    void open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
+    // Opens the chosen files into `kind` and shows them (an archive kind on the worker); true when they
+    // are shown on return. A failure is reported and leaves the open file.
+    bool open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
                      const QString& companion_path);
     void clear_views();
     void build_views();
@@ -136,6 +151,7 @@ private:
     QIcon m_window_icon;
     GameData m_game_data;
     std::unique_ptr<TranslatorKind> m_kind;
+    LongJob* m_job = nullptr;
     FileType m_file_loaded_type = FileType::NONE;
     QStringList m_file_loaded;
     QString m_file_loaded_name;

@@ -4,7 +4,15 @@
 // Addresses are offsets in the game executable; the base turns them into memory addresses.
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+// One write line of a patch text as read back: `address` has the base of its line added.
+struct HexPatchWrite {
+    int line = 0; // from 1
+    qint64 address = 0;
+    QByteArray bytes;
+};
 
 // Upper-case hexadecimal without prefix; a negative value keeps its sign ("-1A").
 QString hex_upper(qint64 value);
@@ -27,6 +35,13 @@ public:
     QString text() const;
     // Written whole and atomically, in the platform's text encoding.
     void save(const QString& path) const;
+
+    // The write lines of a patch text, in order. Comments, empty lines and the "ADDR:SIZE" line are
+    // skipped; a line that is none of these, a bad number or a byte that is not two hexadecimal
+    // digits is a ValueError naming its line ("line 12: ..."). Lower-case digits are accepted.
+    static QList<HexPatchWrite> parse(const QString& text);
+    // parse() of a file read in the platform's text encoding (FileNotFoundError, FileAccessError).
+    static QList<HexPatchWrite> load(const QString& path);
 
 private:
     QStringList m_lines;

@@ -2,6 +2,7 @@
 // The one small failure hierarchy of the game data library. Every failure is an exception
 // whose kind() names it for the log ("FileNotFoundError: ...").
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 class QuillaneError : public std::runtime_error {
@@ -74,4 +75,17 @@ inline QString failure_text(const std::exception& error)
     if (const auto* ours = dynamic_cast<const QuillaneError*>(&error))
         return ours->kind() + QStringLiteral(": ") + ours->message();
     return QString::fromUtf8(error.what());
+}
+
+// The same for a failure carried out of a worker thread; "an unexpected failure" for what is not
+// an exception.
+inline QString failure_text(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return failure_text(caught);
+    } catch (...) {
+        return QStringLiteral("an unexpected failure");
+    }
 }

@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "quillanelog.h"
+#include "runtimepaths.h"
 #include "toolupdate.h"
 
 #include <QDir>
@@ -35,8 +36,8 @@ void Installer::install(ToolDownloader* downloader, bool canary, const QStringLi
             report.reason = QString::fromUtf8(error.what());
             report.not_attempted = tools.mid(i + 1);
             quillane_log(QStringLiteral("Update of %1 failed: %2").arg(tool, report.reason));
-            QDir(FOLDER_DOWNLOAD).removeRecursively();
-            QDir(FOLDER_EXTRACT).removeRecursively();
+            QDir(writable_path(FOLDER_DOWNLOAD)).removeRecursively();
+            QDir(writable_path(FOLDER_EXTRACT)).removeRecursively();
             emit failed(report);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "quillaneerrors.h"
 #include "quillanelog.h"
+#include "runtimepaths.h"
 #include "versionnumber.h"
 #include "zipextract.h"
 
@@ -190,7 +191,7 @@ QString authority(const QUrl& url)
 
 ToolDownloader::ToolDownloader(const QString& list_path)
 {
-    QFile file(list_path);
+    QFile file(resource_path(list_path));
     if (!file.exists())
         throw FileNotFoundError(QStringLiteral("The update list '%1' was not found.").arg(list_path));
     if (!file.open(QIODevice::ReadOnly))
@@ -324,7 +325,7 @@ QJsonArray ToolDownloader::fetch_json_array(const QUrl& address)
 
 QString ToolDownloader::download(const QUrl& address, const ProgressFunction& progress)
 {
-    QDir().mkpath(FOLDER_DOWNLOAD);
+    QDir().mkpath(writable_path(FOLDER_DOWNLOAD));
     QString file_name;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
@@ -343,7 +344,7 @@ QString ToolDownloader::download(const QUrl& address, const ProgressFunction& pr
                   total = head.total;
                   file_name = download_file_name(head.content_disposition, head.download_header, head.first_redirect,
                                                  address);
-                  file = std::make_unique<QSaveFile>(QDir(FOLDER_DOWNLOAD).filePath(file_name));
+                  file = std::make_unique<QSaveFile>(QDir(writable_path(FOLDER_DOWNLOAD)).filePath(file_name));
                   if (!file->open(QIODevice::WriteOnly))
                       throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
                   if (progress)
@@ -389,7 +390,7 @@ void ToolDownloader::update_one_tool(const QString& tool_name, const ProgressFun
     const QString link = entry.value(QStringLiteral("link")).toString();
     if (link.trimmed().isEmpty())
         throw LookupError(QStringLiteral("No release address configured for %1").arg(tool_name));
-    QDir().mkpath(FOLDER_DOWNLOAD);
+    QDir().mkpath(writable_path(FOLDER_DOWNLOAD));
     const QJsonArray assets = assets_of(link, canary, tool_name);
     QStringList asset_names;
     for (const QJsonValue& name : entry.value(QStringLiteral("asset_name")).toArray())
@@ -399,9 +400,9 @@ void ToolDownloader::update_one_tool(const QString& tool_name, const ProgressFun
         throw LookupError(QStringLiteral("The release of %1 has no file to download").arg(tool_name));
     const QString file_name =
         download(QUrl(asset.value(QStringLiteral("browser_download_url")).toString()), download_update_func);
-    const QString install_path = entry.value(QStringLiteral("install_path")).toString(tool_name);
+    const QString install_path = writable_path(entry.value(QStringLiteral("install_path")).toString(tool_name));
     _unzip_tool(file_name, install_path, entry.value(QStringLiteral("ignore_first_folder")).toBool(false));
-    remove_folder(FOLDER_DOWNLOAD);
+    remove_folder(writable_path(FOLDER_DOWNLOAD));
 }
 
 void ToolDownloader::download_self(const ProgressFunction& download_update_func, bool canary)
@@ -409,32 +410,33 @@ void ToolDownloader::download_self(const ProgressFunction& download_update_func,
     const QString link = tool_entry(QStringLiteral("Self")).value(QStringLiteral("link")).toString();
     if (link.trimmed().isEmpty())
         throw LookupError(QStringLiteral("No release address configured for Self"));
-    QDir().mkpath(FOLDER_DOWNLOAD);
+    QDir().mkpath(writable_path(FOLDER_DOWNLOAD));
     const QJsonArray assets = assets_of(link, canary, QStringLiteral("Self"));
     if (assets.size() != 1)
         throw ValueError(QStringLiteral("The new release must have exactly one file, it has %1").arg(assets.size()));
     const QString file_name = download(
         QUrl(assets.first().toObject().value(QStringLiteral("browser_download_url")).toString()), download_update_func);
-    _unzip_tool(file_name, FOLDER_SELF_UPDATE, false);
-    remove_folder(FOLDER_DOWNLOAD);
+    _unzip_tool(file_name, writable_path(FOLDER_SELF_UPDATE), false);
+    remove_folder(writable_path(FOLDER_DOWNLOAD));
 }
 
 void ToolDownloader::_unzip_tool(const QString& file_name, const QString& tool_folder, bool ignore_first_folder)
 {
-    remove_folder(FOLDER_EXTRACT);
-    QDir().mkpath(FOLDER_EXTRACT);
+    remove_folder(writable_path(FOLDER_EXTRACT));
+    QDir().mkpath(writable_path(FOLDER_EXTRACT));
     struct ExtractFolderGuard {
-        ~ExtractFolderGuard() { remove_folder(FOLDER_EXTRACT); }
+        ~ExtractFolderGuard() { remove_folder(writable_path(FOLDER_EXTRACT)); }
     } guard;
-    extract_zip(QDir(FOLDER_DOWNLOAD).filePath(file_name), FOLDER_EXTRACT);
+    extract_zip(QDir(writable_path(FOLDER_DOWNLOAD)).filePath(file_name), writable_path(FOLDER_EXTRACT));
 
-    QString source = FOLDER_EXTRACT;
-    const QString own_folder = QDir(FOLDER_EXTRACT).filePath(QFileInfo(file_name).completeBaseName());
+    const QString extract_folder = writable_path(FOLDER_EXTRACT);
+    QString source = extract_folder;
+    const QString own_folder = QDir(extract_folder).filePath(QFileInfo(file_name).completeBaseName());
     const QStringList entries =
-        QDir(FOLDER_EXTRACT).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        QDir(extract_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     if (QFileInfo(own_folder).isDir())
         source = own_folder;
     else if (ignore_first_folder && !entries.isEmpty())
-        source = QDir(FOLDER_EXTRACT).filePath(entries.first());
+        source = QDir(extract_folder).filePath(entries.first());
     copy_into(source, tool_folder);
 }

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <functional>
 
+// Folders of the download and install, inside the program's writable folder (writable_path):
+// beside the program, or the user's data folder when the program's folder is read-only.
 inline const QString FOLDER_DOWNLOAD = QStringLiteral("ToolDownload");
 inline const QString FOLDER_EXTRACT = QStringLiteral("tempzip");
 inline const QString FOLDER_SELF_UPDATE = QStringLiteral("SelfUpdate");
+// Shipped with the program; found through resource_path().
 inline const QString UPDATE_LIST_PATH = QStringLiteral("ToolUpdate/list.json");
 
 class ToolDownloader {

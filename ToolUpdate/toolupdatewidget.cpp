@@ -2,6 +2,7 @@
 
 #include "iconbutton.h"
 #include "installer.h"
+#include "runtimepaths.h"
 #include "toolupdate.h"
 #include "windowsprogram.h"
 
@@ -180,23 +181,24 @@ void ToolUpdateWidget::install_failed(const InstallReport& report)
 
 void ToolUpdateWidget::start_self_update_process()
 {
-    if (QFileInfo::exists(PATCHER_PATH)) {
-        const std::optional<ProgramInvocation> invocation = program_invocation(PATCHER_PATH);
+    const QString patcher = ::resource_path(PATCHER_PATH);
+    if (QFileInfo::exists(patcher)) {
+        const std::optional<ProgramInvocation> invocation = program_invocation(patcher);
         if (!invocation) {
-            QMessageBox::critical(this, QStringLiteral("Update Error"), wine_missing_message(PATCHER_PATH));
+            QMessageBox::critical(this, QStringLiteral("Update Error"), wine_missing_message(patcher));
             return;
         }
         QMessageBox::information(this, QStringLiteral("Update in progress"),
                                  QStringLiteral("Self updating, the program will restart"));
         if (!QProcess::startDetached(invocation->program, invocation->arguments)) {
             QMessageBox::critical(this, QStringLiteral("Update Error"),
-                                  QStringLiteral("The updater tool could not be started: ") + PATCHER_PATH);
+                                  QStringLiteral("The updater tool could not be started: ") + patcher);
             return;
         }
         QCoreApplication::quit();
         return;
     }
-    QDir(FOLDER_SELF_UPDATE).removeRecursively();
+    QDir(writable_path(FOLDER_SELF_UPDATE)).removeRecursively();
     QMessageBox::critical(this, QStringLiteral("Update Error"),
                           QStringLiteral("Updater tool not found. Please update manually."));
 }

@@ -1,5 +1,7 @@
 #include "kelvornoptions.h"
 
+#include "kelvornversion.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -20,7 +22,9 @@ KelvornOptions KelvornOptions::parse(const QStringList& arguments)
                                            QStringLiteral("path"), options.resource_path);
     const QCommandLineOption quillane_path(QStringLiteral("quillane_path"), QStringLiteral("Quillane path"),
                                            QStringLiteral("path"), options.quillane_path);
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(resource_path);
     parser.addOption(quillane_path);
 
@@ -42,6 +46,11 @@ KelvornOptions KelvornOptions::parse(const QStringList& arguments)
         text.replace(0, first_line_end < 0 ? text.size() : first_line_end, USAGE);
         options.status = Status::Help;
         options.text = text;
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.status = Status::Version;
+        options.text = QStringLiteral("Kelvorn ") + kelvorn_version_text() + QLatin1Char('\n');
         return options;
     }
     options.resource_path = parser.value(resource_path);

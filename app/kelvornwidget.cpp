@@ -11,6 +11,7 @@
 #include "garrowshop.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
+#include "runtimepaths.h"
 #include "saveasker.h"
 #include "toolupdatewidget.h"
 #include "windowsprogram.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -69,7 +71,7 @@ const ExternalTool EXTERNAL_TOOLS[KelvornWidget::NB_EXTERNAL_TOOL] = {
 
 QString external_tool_path(const char* folder, const char* file)
 {
-    return QStringLiteral("ExternalTools/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(file);
+    return writable_path(QStringLiteral("ExternalTools/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(file));
 }
 
 } // namespace
@@ -102,7 +104,8 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
 
     // External tool row. The update panel always reads its icon from the default "Resources".
     auto* tool_layout = new QHBoxLayout;
-    m_update_widget = new ToolUpdateWidget([this] { return tools_to_update(); }, QStringLiteral("Resources"), this);
+    m_update_widget =
+        new ToolUpdateWidget([this] { return tools_to_update(); }, resource_path(QStringLiteral("Resources")), this);
     tool_layout->addWidget(m_update_widget, 0, Qt::AlignCenter);
     tool_layout->addWidget(new QLabel(QStringLiteral("External program:"), this), 0, Qt::AlignCenter);
     for (int i = 0; i < NB_EXTERNAL_TOOL; ++i) {
@@ -343,8 +346,9 @@ void KelvornWidget::set_log_to_file(bool enabled)
 
 void KelvornWidget::setup_logging(const QDateTime& start)
 {
-    QDir().mkpath(QStringLiteral("logs"));
-    const QString name = log_file_name(start);
+    // Beside the program, or in the user's data folder when the program's folder is read-only.
+    const QString name = writable_path(log_file_name(start));
+    QDir().mkpath(QFileInfo(name).absolutePath());
     const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         // Keep the console rather than lose the output.

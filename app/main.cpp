@@ -2,6 +2,7 @@
 #include "errorhook.h"
 #include "kelvornoptions.h"
 #include "kelvornwidget.h"
+#include "runtimepaths.h"
 
 #include <QStringList>
 #include <QStyle>
@@ -28,7 +29,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const KelvornOptions options = KelvornOptions::parse(arguments);
-    if (options.status == KelvornOptions::Status::Help) {
+    if (options.status == KelvornOptions::Status::Help || options.status == KelvornOptions::Status::Version) {
         print(stdout, options.text);
         return 0;
     }
@@ -49,7 +50,8 @@ int main(int argc, char* argv[])
     KelvornWidget::set_log_to_file(true);
 #endif
     try {
-        KelvornWidget window(options.resource_path, options.quillane_path);
+        // The shipped folders are found whatever the working folder is.
+        KelvornWidget window(resource_path(options.resource_path), resource_path(options.quillane_path));
         window.show();
         return QCoreApplication::exec();
     } catch (...) {

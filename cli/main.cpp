@@ -3,7 +3,9 @@
 
 #include "atomicfile.h"
 #include "gamedata.h"
+#include "kelvornversion.h"
 #include "quillaneerrors.h"
+#include "runtimepaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,12 +104,18 @@ int main(int argc, char* argv[])
     global.addOption({QStringLiteral("resource_path"), QStringLiteral("Resource path"), QStringLiteral("DIR"),
                       QStringLiteral("Resources")});
     const QCommandLineOption help_option = global.addHelpOption();
+    const QCommandLineOption version_option(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    global.addOption(version_option);
     global.addPositionalArgument(QStringLiteral("group"), QStringLiteral("Command group"));
     global.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command"));
     const QString usage = overview(commands);
     if (!global.parse(app.arguments()))
         return usage_error(global.errorText(), usage);
     QStringList positional = global.positionalArguments();
+    if (global.isSet(version_option)) {
+        cli_out(QStringLiteral("kelvorn-cli ") + kelvorn_version_text() + QLatin1Char('\n'));
+        return 0;
+    }
     if (global.isSet(help_option) && positional.size() < 2) {
         cli_out(usage);
         return 0;
@@ -148,11 +156,10 @@ int main(int argc, char* argv[])
     context.resource_path = global.value(QStringLiteral("resource_path"));
     // Without the options, the folders of the working folder (as before) or else those beside the
     // program, so that the command line runs from any folder.
-    const QDir beside(QCoreApplication::applicationDirPath());
-    if (!global.isSet(QStringLiteral("quillane_path")) && !QFileInfo(context.quillane_path).isDir())
-        context.quillane_path = beside.filePath(context.quillane_path);
-    if (!global.isSet(QStringLiteral("resource_path")) && !QFileInfo(context.resource_path).isDir())
-        context.resource_path = beside.filePath(context.resource_path);
+    if (!global.isSet(QStringLiteral("quillane_path")))
+        context.quillane_path = resource_path(context.quillane_path);
+    if (!global.isSet(QStringLiteral("resource_path")))
+        context.resource_path = resource_path(context.resource_path);
     try {
         recover_named_files(parser, args);
         return command->run(parser, args, context);

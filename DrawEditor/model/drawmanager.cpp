@@ -7,6 +7,8 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -80,6 +82,59 @@ HexPatch DrawManager::patch() const
         patch.empty_line();
     }
     return patch;
+}
+
+DrawManager::PatchReport DrawManager::apply_patch(const QList<HexPatchWrite>& writes)
+{
+    if (m_draws.empty())
+        throw ValueError(QStringLiteral("Open the game executable or a CSV file first: the patch is read over its table."));
+    const qint64 start = GENERAL_OFFSET + start_offset();
+    const qint64 size = std::min(table_size(), NB_DRAW);
+    std::map<int, uint8_t> bytes; // by draw point id; a later write wins
+    QList<int> outside_lines;
+    qint64 outside = 0;
+    for (const HexPatchWrite& write : writes)
+        for (qsizetype k = 0; k < write.bytes.size(); ++k) {
+            const qint64 index = write.address + k - start;
+            if (index >= 0 && index < size) {
+                bytes[static_cast<int>(index) + 1] = static_cast<uint8_t>(write.bytes[k]);
+            } else {
+                ++outside;
+                outside_lines << write.line;
+            }
+        }
+    std::vector<Draw> draws = m_draws;
+    PatchReport report;
+    bool added = false;
+    for (const auto& [id, byte] : bytes) {
+        const Draw patched(*m_game_data, id, byte);
+        auto existing = std::find_if(draws.begin(), draws.end(), [id = id](const Draw& draw) { return draw.get_id() == id; });
+        if (existing == draws.end()) {
+            draws.push_back(patched);
+            added = true;
+            ++report.draws_changed;
+        } else if (existing->encode() != byte) {
+            *existing = patched;
+            ++report.draws_changed;
+        }
+    }
+    if (added) // a list from a CSV file with gaps: the new draw points take their places
+        std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.get_id() < b.get_id(); });
+    if (outside > 0) {
+        std::sort(outside_lines.begin(), outside_lines.end());
+        outside_lines.erase(std::unique(outside_lines.begin(), outside_lines.end()), outside_lines.end());
+        QStringList lines;
+        for (qsizetype i = 0; i < outside_lines.size() && i < 10; ++i)
+            lines << QString::number(outside_lines[i]);
+        if (outside_lines.size() > 10)
+            lines << QStringLiteral("...");
+        report.notes << QStringLiteral("%1 byte(s) outside the draw point table (line(s) %2) were not read: this editor "
+                                       "writes only the draw point table, so a patch saved from here leaves them out.")
+                            .arg(outside)
+                            .arg(lines.join(QStringLiteral(", ")));
+    }
+    m_draws = std::move(draws);
+    return report;
 }
 
 void DrawManager::save_hext(const QString& path) const

@@ -33,6 +33,15 @@ public:
     void load_file(const QString& path);
 
     HexPatch patch() const;
+
+    struct PatchReport {
+        int draws_changed = 0;
+        QStringList notes; // bytes the table could not take, and why
+    };
+    // Takes the draw point bytes a patch text (as save_hext writes it, or any patch touching the
+    // table) writes, each to the draw point of its place; a draw point the list lacks is added.
+    // Bytes outside the table are left out and named in the notes. Needs a loaded list (ValueError).
+    PatchReport apply_patch(const QList<HexPatchWrite>& writes);
     void save_hext(const QString& path) const; // atomic
 
     QString csv_text() const;

@@ -7,7 +7,9 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -140,6 +142,110 @@ HexPatch CardManager::patch(const QString& lang) const
     patch.empty_line();
     card_lines();
     return patch;
+}
+
+namespace {
+
+QString line_list(QList<int> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QStringList texts;
+    for (qsizetype i = 0; i < lines.size() && i < 10; ++i)
+        texts << QString::number(lines[i]);
+    if (lines.size() > 10)
+        texts << QStringLiteral("...");
+    return (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) + texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+CardManager::PatchReport CardManager::apply_patch(const QList<HexPatchWrite>& writes, const QString& lang)
+{
+    if (!m_loaded)
+        throw ValueError(QStringLiteral("Open the game executable first: the patch is read over its card table."));
+    const qint64 count = static_cast<qint64>(m_cards.size());
+    const qint64 table_size = count * Card::CARD_DATA_SIZE;
+    const qint64 menu = GENERAL_OFFSET + menu_offset(lang);
+    const qint64 game = GENERAL_OFFSET + game_data_offset(lang);
+    struct Byte {
+        uint8_t value;
+        int line;
+    };
+    std::map<qint64, Byte> menu_bytes, game_bytes;
+    QList<int> outside_lines;
+    qint64 outside = 0;
+    for (const HexPatchWrite& write : writes)
+        for (qsizetype k = 0; k < write.bytes.size(); ++k) {
+            const qint64 address = write.address + k;
+            const Byte byte{static_cast<uint8_t>(write.bytes[k]), write.line};
+            if (address >= menu && address < menu + table_size)
+                menu_bytes[address - menu] = byte;
+            else if (address >= game && address < game + table_size)
+                game_bytes[address - game] = byte;
+            else {
+                ++outside;
+                outside_lines << write.line;
+            }
+        }
+
+    // The menu table's values; the card game's copy only where the patch leaves the menu table alone.
+    std::map<qint64, Byte> taken = menu_bytes;
+    QList<int> differing_lines, padding_lines;
+    for (const auto& [offset, byte] : game_bytes) {
+        const auto menu_byte = menu_bytes.find(offset);
+        if (menu_byte == menu_bytes.end())
+            taken.insert({offset, byte});
+        else if (menu_byte->second.value != byte.value)
+            differing_lines << byte.line;
+    }
+    std::vector<Card> cards = m_cards;
+    std::vector<bool> changed(cards.size(), false);
+    for (const auto& [offset, byte] : taken) {
+        const size_t index = static_cast<size_t>(offset / Card::CARD_DATA_SIZE);
+        Card& card = cards[index];
+        const int field = static_cast<int>(offset % Card::CARD_DATA_SIZE);
+        const int value = byte.value;
+        int* side[] = {&card.top_value, &card.down_value, &card.left_value, &card.right_value};
+        if (field < 4) {
+            if (value > 10 && value != *side[field])
+                throw ValueError(QStringLiteral("line %1: card %2 (id %3) gets the side value %4; the values go from 0 to 10")
+                                     .arg(byte.line)
+                                     .arg(card.get_name())
+                                     .arg(card.get_id())
+                                     .arg(value));
+            changed[index] = changed[index] || *side[field] != value;
+            *side[field] = value;
+        } else if (field == 4) {
+            // Any byte is kept, an unknown one shown as "<value>:UNKNOWN", as when the executable holds it.
+            changed[index] = changed[index] || card.get_type_int() != value;
+            card.set_elemental(value);
+        } else if (field == 5) {
+            changed[index] = changed[index] || card.power_value != value;
+            card.power_value = value;
+        } else if (value != 0) {
+            padding_lines << byte.line;
+        }
+    }
+
+    PatchReport report;
+    for (bool card_changed : changed)
+        report.cards_changed += card_changed ? 1 : 0;
+    if (outside > 0)
+        report.notes << QStringLiteral("%1 byte(s) outside the card tables (%2) were not read: this editor writes only "
+                                       "the card tables, so a patch saved from here leaves them out.")
+                            .arg(outside)
+                            .arg(line_list(outside_lines));
+    if (!padding_lines.isEmpty())
+        report.notes << QStringLiteral("The last two bytes of a card record are always written as 0; the other values "
+                                       "of %1 were not read.")
+                            .arg(line_list(padding_lines));
+    if (!differing_lines.isEmpty())
+        report.notes << QStringLiteral("The card game's table differs from the menu table at %1; the menu table's "
+                                       "values are shown, and a patch saved from here writes them to both.")
+                            .arg(line_list(differing_lines));
+    m_cards = std::move(cards);
+    return report;
 }
 
 void CardManager::save_hext(const QString& path, const QString& lang) const

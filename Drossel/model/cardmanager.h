@@ -44,6 +44,18 @@ public:
     void change_card_mod(int mod, int size);
 
     HexPatch patch(const QString& lang) const;
+
+    // What reading a patch back changed, and what of it the table could not take.
+    struct PatchReport {
+        int cards_changed = 0;
+        QStringList notes; // one sentence each: bytes kept out of the table, and why
+    };
+    // Takes the values a patch text (as save_hext writes it, or any patch touching the table) writes
+    // into the menu card table of `lang`; where it writes only the card game's copy, that copy's
+    // values. Bytes outside both tables, the two record bytes always written as 0, and card game
+    // values that differ from the menu table's are left out and named in the notes. A side value
+    // above 10 is a ValueError naming its line, and nothing changes. Needs a loaded table.
+    PatchReport apply_patch(const QList<HexPatchWrite>& writes, const QString& lang);
     void save_hext(const QString& path, const QString& lang) const; // atomic
 
     // [{"id", "name", "top", "down", "left", "right", "type", "power"}, ...]

@@ -234,6 +234,7 @@ PAPER = (250, 250, 250, 255)
 BLUE = (25, 118, 210, 255)
 GREEN = (56, 142, 60, 255)
 ORANGE = (239, 108, 0, 255)
+PURPLE = (123, 31, 162, 255)
 YELLOW = (255, 193, 7, 255)
 DARK_YELLOW = (230, 160, 0, 255)
 
@@ -342,6 +343,8 @@ def icons():
     for kind, colour in (("csv", GREEN), ("md", ORANGE), ("xml", BLUE)):
         write_bytes(res("%s_save.png" % kind), icon(draw_file(kind.upper(), colour, True)))
         write_bytes(res("%s_upload.png" % kind), icon(draw_file(kind.upper(), colour, False)))
+    # Reading a patch text back into the card and draw point editors.
+    write_bytes(res("hext_upload.png"), icon(draw_file("HEX", PURPLE, False)))
     write_text(res("save.svg"), SAVE_SVG)
     write_bytes(res("download.ico"), ico_from_png(32, icon(draw_download)))
     app = icon(draw_badge("K", APP_COLOUR), 48)

@@ -3,10 +3,15 @@
 
 #include "atomicfile.h"
 #include "killedwrite.h"
+#include "longjob.h"
 #include "xlsxreader.h"
 #include "xlsxtestutil.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QProgressBar>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -60,8 +65,17 @@ private slots:
     void failed_run_shows_no_success();
     void interrupted_batch_is_completed_before_the_run();
     void failed_import_writes_no_file();
+    void cancel_mid_batch_writes_nothing_data();
+    void cancel_mid_batch_writes_nothing();
 
 private:
+    // The run goes on a worker; the form answers once it has ended.
+    static void launch_and_wait(BraskXlsxWidget& w)
+    {
+        w.launch();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.job_running(), 60000);
+    }
+    static QPushButton* launch_button(BraskXlsxWidget& w) { return w.m_launch; }
     static QComboBox* direction(BraskXlsxWidget& w) { return w.m_work_option; }
     static QSpinBox* limit(BraskXlsxWidget& w) { return w.m_limit; }
     static QLabel* dat_done(BraskXlsxWidget& w) { return w.m_dat_done; }
@@ -146,7 +160,7 @@ void BraskXlsxWidgetTest::launch_errors()
     w.select_dat_files();
     w.select_xlsx_file();
     limit(w)->setValue(monster);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.errors, QStringList{error});
     QCOMPARE(w.successes, 0);
     QVERIFY(!QFile::exists(m_files.filePath(QStringLiteral("out.xlsx"))));
@@ -176,7 +190,7 @@ void BraskXlsxWidgetTest::launch_runs_the_chosen_monster()
     QVERIFY(xlsx_done(w)->isVisible());
     limit(w)->setValue(12);
     open_when_finished(w)->setChecked(true);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.errors, QStringList{});
     QCOMPARE(w.successes, 1);
     QCOMPARE(w.opened, QStringList{w.xlsx_answer});
@@ -188,7 +202,7 @@ void BraskXlsxWidgetTest::launch_runs_the_chosen_monster()
     write_file(m_files, QStringLiteral("c0m012.dat"), monster(QStringLiteral("Changed"), 3).build());
     choose_direction(w, 1);
     open_when_finished(w)->setChecked(false);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.successes, 2);
     QCOMPARE(w.success_texts, (QStringList{"Successful !", "Successful !\n1 monster file written."}));
     QCOMPARE(read_file(m_files.filePath(QStringLiteral("c0m012.dat"))), monster(QStringLiteral("Gayla"), 12).build());
@@ -198,7 +212,7 @@ void BraskXlsxWidgetTest::launch_runs_the_chosen_monster()
     w.dat_answer = {m_files.filePath(QStringLiteral("c0m011.dat"))};
     w.select_dat_files();
     limit(w)->setValue(-1);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.successes, 2);
     QCOMPARE(w.errors, QStringList{"No monster file was written: no sheet of the workbook is for a selected monster file."});
     QCOMPARE(read_file(m_files.filePath(QStringLiteral("c0m011.dat"))), monster(QStringLiteral("Changed"), 3).build());
@@ -213,7 +227,7 @@ void BraskXlsxWidgetTest::failed_run_shows_no_success()
     w.select_dat_files();
     w.select_xlsx_file();
     const QString selected_workbook = w.xlsx_file();
-    w.launch(); // nothing escapes the slot
+    launch_and_wait(w); // nothing escapes the slot
     QCOMPARE(w.errors.size(), 1);
     QVERIFY2(w.errors.first().startsWith(QLatin1String("The run stopped: FileNotFoundError: ")), qPrintable(w.errors.first()));
     QVERIFY(w.errors.first().contains(QLatin1String("c0m099.dat")));
@@ -246,7 +260,7 @@ void BraskXlsxWidgetTest::interrupted_batch_is_completed_before_the_run()
     w.xlsx_answer = files.filePath(QStringLiteral("out.xlsx"));
     w.select_dat_files();
     w.select_xlsx_file();
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.notices, QStringList{QStringLiteral("The last import was interrupted after 1 of 2 files (c0m021.dat); it "
                                                    "has been completed.")});
     QCOMPARE(w.errors, QStringList{});
@@ -269,7 +283,7 @@ void BraskXlsxWidgetTest::failed_import_writes_no_file()
     w.xlsx_answer = dir.filePath(QStringLiteral("stats.xlsx"));
     w.select_dat_files();
     w.select_xlsx_file();
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.successes, 1);
 
     // The third monster file no longer decodes: the first two stay as they are on disk.
@@ -280,7 +294,7 @@ void BraskXlsxWidgetTest::failed_import_writes_no_file()
     garbage.nb_section = 10;
     write_file(dir, names[2], garbage.build());
     choose_direction(w, 1);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.successes, 1);
     QCOMPARE(w.errors.size(), 1);
     QVERIFY2(w.errors.first().startsWith(QLatin1String("The import stopped: GarbageFileError: ")), qPrintable(w.errors.first()));
@@ -291,10 +305,80 @@ void BraskXlsxWidgetTest::failed_import_writes_no_file()
 
     // Once the file is good again, all three are written.
     write_file(dir, names[2], changed);
-    w.launch();
+    launch_and_wait(w);
     QCOMPARE(w.success_texts.last(), QStringLiteral("Successful !\n3 monster files written."));
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(read_file(selected[i]), monster(QStringLiteral("Monster %1").arg(i), 10 + i).build());
+}
+
+void BraskXlsxWidgetTest::cancel_mid_batch_writes_nothing_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::newRow("export") << 0;
+    QTest::newRow("write-back") << 1;
+}
+
+// The worker is held at its third file while the test looks at the window and presses Cancel.
+void BraskXlsxWidgetTest::cancel_mid_batch_writes_nothing()
+{
+    QFETCH(int, direction);
+    QTemporaryDir temporary;
+    const QDir dir(temporary.path());
+    QStringList selected;
+    for (int i = 1; i <= 6; ++i)
+        selected << write_file(dir, QStringLiteral("c0m%1.dat").arg(i, 3, 10, QLatin1Char('0')),
+                               monster(QStringLiteral("Monster %1").arg(i), i).build());
+    ScriptedXlsxWidget w;
+    w.show();
+    w.dat_answer = selected;
+    w.xlsx_answer = dir.filePath(QStringLiteral("batch.xlsx"));
+    w.select_dat_files();
+    w.select_xlsx_file();
+    if (direction == 1) {
+        launch_and_wait(w); // the workbook to read back
+        QCOMPARE(w.successes, 1);
+        for (const QString& path : selected)
+            write_file(dir, QFileInfo(path).fileName(), monster(QStringLiteral("Changed"), 3).build());
+        choose_direction(w, 1);
+    } else {
+        QVERIFY(!QFile::exists(w.xlsx_answer));
+    }
+    const int successes = w.successes;
+    QMap<QString, QByteArray> before;
+    for (const QString& path : selected)
+        before[path] = read_file(path);
+
+    QSemaphore resume;
+    std::atomic<bool> held = false;
+    connect(w.job(), &LongJob::step_started, w.job(), [&](int value, int) {
+        if (value != 2)
+            return;
+        held = true;
+        resume.acquire();
+    }, Qt::DirectConnection);
+    QSignalSpy progressed(w.job(), &LongJob::progressed);
+    w.launch();
+    QVERIFY(w.job_running());
+    QTRY_VERIFY(held.load());
+    // The form is disabled, the progress window shows the step; the window still answers events.
+    QVERIFY(!launch_button(w)->isEnabled());
+    QVERIFY(w.job()->progress_window()->isVisible());
+    QVERIFY(w.job()->progress_window()->isEnabled());
+    QTRY_VERIFY(!progressed.isEmpty() && progressed.last().at(0).toInt() == 2);
+    QCOMPARE(progressed.last().at(1).toInt(), direction == 0 ? 6 : 7); // the write-back counts the reference sheet
+    QVERIFY(w.job()->cancel_button()->isVisible());
+    QTest::mouseClick(w.job()->cancel_button(), Qt::LeftButton);
+    resume.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.job_running(), 60000);
+
+    QCOMPARE(w.successes, successes);
+    QCOMPARE(w.errors, QStringList{});
+    QVERIFY(launch_button(w)->isEnabled());
+    QVERIFY(!w.job()->progress_window());
+    for (const QString& path : selected)
+        QCOMPARE(read_file(path), before[path]);
+    if (direction == 0)
+        QVERIFY(!QFile::exists(w.xlsx_answer));
 }
 
 QTEST_MAIN(BraskXlsxWidgetTest)

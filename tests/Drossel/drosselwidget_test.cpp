@@ -28,8 +28,12 @@ public:
     bool accept_language = true;
     QStringList warnings;
     QStringList errors;
+    QString patch_answer;
+    QStringList notices;
 
 protected:
+    QString ask_patch_file() override { return patch_answer; }
+    void show_notice(const QString& text) override { notices << text; }
     QString ask_exe_file() override
     {
         ++exe_asked;
@@ -121,6 +125,32 @@ void DrosselWidgetTest::edit_and_save_from_the_window()
     QCOMPARE(lines.count(QStringLiteral("#Address To Do Le Ri Ty Po for monster Fungar (S) with id 1")), 2);
     QCOMPARE(lines.count(QStringLiteral("108 = 01 02 03 04 01 09 00 00")), 2);
     QCOMPARE(lines.count(QStringLiteral("110 = 03 03 03 03 2A 07 00 00")), 2);
+
+    // Next session: the executable again, then the patch, and the rows show the work saved.
+    ScriptedDrossel next(QStringLiteral("Resources"), m_folder.path());
+    QVERIFY(!next.m_patch_button->isEnabled()); // nothing to read it over yet
+    next.exe_answer = m_exe;
+    next.open_file();
+    QVERIFY(next.m_patch_button->isEnabled());
+    next.patch_answer = w.hext_answer;
+    next.open_patch();
+    QCOMPARE(next.errors, QStringList{});
+    QCOMPARE(next.notices, QStringList{QStringLiteral("out.hext: 1 card(s) changed.")});
+    QCOMPARE(next.rows()[1]->top_spin()->value(), 1);
+    QCOMPARE(next.rows()[1]->right_spin()->value(), 4);
+    QCOMPARE(next.rows()[1]->power_spin()->value(), 9);
+    QCOMPARE(next.rows()[1]->element_combo()->currentText(), QStringLiteral("Fire"));
+    QVERIFY(next.document().is_modified());
+
+    // A broken line changes nothing and names its line.
+    const QString broken = m_dir.filePath(QStringLiteral("broken.hext"));
+    QVERIFY(write_file(broken, "+400000\n108 = 05 05\nnot a line\n"));
+    next.patch_answer = broken;
+    next.open_patch();
+    QCOMPARE(next.errors.size(), 1);
+    QVERIFY2(next.errors[0].startsWith(QStringLiteral("Cannot read the patch: ValueError: line 3: 'not a line'")),
+             qPrintable(next.errors[0]));
+    QCOMPARE(next.rows()[1]->top_spin()->value(), 1);
 }
 
 void DrosselWidgetTest::failed_opening_keeps_the_rows_data()

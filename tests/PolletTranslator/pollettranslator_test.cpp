@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QSemaphore>
+#include "longjob.h"
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -122,7 +124,10 @@ private:
     {
         m_window->open_answers.append(path);
         m_window->open_file();
+        wait_for_job();
     }
+    // An archive kind's runs go on a worker; the window answers once they have ended.
+    void wait_for_job() { QTRY_VERIFY_WITH_TIMEOUT(!m_window->job_running(), 60000); }
     TranslationWidget* row(int section, int index) { return m_window->section_widget_list()[section]->row(index); }
 };
 
@@ -700,17 +705,18 @@ void PolletTranslatorTest::monster_files_open_edit_save()
     QCOMPARE(reread.get_section_list()[0].texts[2]->get_str(), QStringLiteral("Spores!"));
 }
 
-// What the busy dialog and the controls look like each time the window paints during a long run.
+// What the progress window and the controls look like each time the window paints during a long run.
 class BusyWatch {
 public:
     explicit BusyWatch(ScriptedTranslator& window) : m_window(window)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto* dialog = m_window.findChild<QProgressDialog*>();
+            const QDialog* dialog = m_window.job()->progress_window();
             if (!dialog || !dialog->isVisible())
                 return;
-            labels.append(dialog->labelText());
-            if (dialog->findChild<QPushButton*>())
+            if (const auto* label = dialog->findChild<QLabel*>())
+                labels.append(label->text());
+            if (m_window.job()->cancel_button()->isVisible())
                 enabled_controls.append(QStringLiteral("Cancel"));
             for (const QPushButton* button : m_window.findChildren<QPushButton*>())
                 if (button->isEnabled() && button->parentWidget() == &m_window)
@@ -748,6 +754,9 @@ void PolletTranslatorTest::archive_kind_runs_the_tool_and_reports_failures()
     {
         BusyWatch watch(*m_window);
         m_window->load_csv();
+        QVERIFY(m_window->job_running());
+        QVERIFY(!m_window->m_open_button->isEnabled());
+        wait_for_job();
         QVERIFY(!watch.labels.isEmpty());
         QVERIFY2(watch.labels.last().contains("fatal: the archive is broken"), qPrintable(watch.labels.join(" / ")));
         QVERIFY2(watch.enabled_controls.isEmpty(), qPrintable(watch.enabled_controls.join(", ")));
@@ -760,21 +769,24 @@ void PolletTranslatorTest::archive_kind_runs_the_tool_and_reports_failures()
     QVERIFY(!m_window->boxes.last().text.contains("no text was changed"));
     QVERIFY(m_window->m_csv_upload_button->isEnabled());
     QVERIFY(m_window->m_file_kind->isEnabled());
-    QVERIFY(m_window->findChild<QProgressDialog*>() == nullptr);
+    QVERIFY(m_window->job()->progress_window() == nullptr);
 
     // A failing save is an error too, and the destination is left alone.
     m_window->folder_answer = m_dir.filePath("dest");
     m_window->save_file();
+    wait_for_job();
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Error"));
     QVERIFY(!QFileInfo::exists(m_dir.filePath("dest/field")));
 
     put_file(m_dir, "Quillane/fs/OstrikCli/exit_code", "0");
     m_window->open_answers.append(csv);
     m_window->load_csv();
+    wait_for_job();
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Csv uploaded to the fs file ! (Thanks for your patience)"));
     QVERIFY(!m_window->document().is_modified());
 
     m_window->save_file();
+    wait_for_job();
     QCOMPARE(m_window->captions.last(), QStringLiteral("Save field fs unpacked"));
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>dest</b>"));
     QVERIFY(QFileInfo(m_dir.filePath("dest/field/mapdata/bc/bccent12/bccent12.msd")).isFile());
@@ -794,34 +806,50 @@ void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
     open(fs);
     QVERIFY(m_window->boxes.isEmpty());
 
-    // The built-in tool can be stopped from the busy dialog: nothing is written.
+    // The built-in tool can be stopped from the progress window: nothing is written.
     const QString csv = m_dir.filePath("field.csv");
     m_window->save_answer = csv;
     {
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [this] {
-            if (auto* dialog = m_window->findChild<QProgressDialog*>())
-                dialog->cancel();
-        });
-        stopper.start(0);
-        QVERIFY(!m_window->save_csv());
+        // The worker waits at its first file until Cancel has been pressed.
+        QSemaphore resume;
+        std::atomic<bool> held = false;
+        const QMetaObject::Connection hold = QObject::connect(
+            m_window->job(), &LongJob::step_started, m_window->job(),
+            [&](int, int) {
+                if (held.exchange(true))
+                    return;
+                resume.acquire();
+            },
+            Qt::DirectConnection);
+        QVERIFY(!m_window->save_csv()); // started, not finished
+        QVERIFY(m_window->job_running());
+        QTRY_VERIFY(held.load());
+        QVERIFY(m_window->job()->cancel_button()->isVisible());
+        m_window->job()->cancel_button()->click();
+        resume.release();
+        wait_for_job();
+        QObject::disconnect(hold);
     }
     QVERIFY(!QFileInfo::exists(csv));
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator"));
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Cancelled: nothing was written"));
 
-    QVERIFY(m_window->save_csv());
+    m_window->save_csv();
+    wait_for_job();
+    QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - CSV exported"));
     QByteArray texts = testsupport::read_file(csv);
     QVERIFY2(texts.contains("Hello there"), texts.constData());
 
     put_file(m_dir, "edited.csv", texts.replace("Hello there", "Bonjour"));
     m_window->open_answers.append(m_dir.filePath("edited.csv"));
     m_window->load_csv();
+    wait_for_job();
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Csv uploaded to the fs file ! (Thanks for your patience)"));
     QCOMPARE(testsupport::read_file(m_dir.filePath("game/field.fl")), fl_before);
 
     m_window->folder_answer = m_dir.filePath("direct");
     m_window->save_file();
+    wait_for_job();
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>direct</b>"));
     const QString msd = m_dir.filePath("direct/field/mapdata/bc/bccent12/bccent12.msd");
     QVERIFY(testsupport::read_file(msd).contains(game_data().translate_str_to_hex("Bonjour")));
@@ -841,12 +869,14 @@ void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
                                                              game_data().translate_str_to_hex("Closed")}}});
     QVERIFY(testsupport::write_fs_fixture(fs, before));
     m_window->m_file_kind->setCurrentIndex(5);
-    {
-        BusyWatch watch(*m_window);
-        open(fs);
-        QVERIFY2(watch.labels.join(" / ").contains("Reading the texts with the archive tool..."),
-                 qPrintable(watch.labels.join(" / ")));
-    }
+    m_window->open_answers.append(fs);
+    m_window->open_file();
+    QVERIFY(m_window->job_running());
+    QVERIFY(!m_window->m_open_button->isEnabled());
+    QVERIFY(m_window->job()->progress_window()->findChild<QLabel*>()->text().startsWith(
+        "Reading the texts with the archive tool..."));
+    wait_for_job();
+    QVERIFY(m_window->m_open_button->isEnabled());
     QVERIFY(m_window->boxes.isEmpty());
     QCOMPARE(m_window->section_widget_list().size(), 2);
     QCOMPARE(m_window->section_widget_list()[1]->section().name, QStringLiteral("bggate_1.msd"));
@@ -861,7 +891,8 @@ void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
     row(1, 1)->editor()->setPlainText(QStringLiteral("Fermé\nfor now"));
     QVERIFY(m_window->document().is_modified());
     const int captions = int(m_window->captions.size());
-    QVERIFY(m_window->save_file());
+    m_window->save_file();
+    wait_for_job();
     QCOMPARE(m_window->captions.size(), captions); // no folder asked
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator - Data saved"));
     QVERIFY2(m_window->boxes.last().text.endsWith("<b>field.fs</b>"), qPrintable(m_window->boxes.last().text));
@@ -874,6 +905,7 @@ void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
 
     m_window->folder_answer = m_dir.filePath("direct");
     m_window->save_file();
+    wait_for_job();
     QCOMPARE(m_window->captions.last(), QStringLiteral("Save field fs unpacked"));
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Msd files saved to folder <b>direct</b>"));
     QVERIFY(testsupport::read_file(m_dir.filePath("direct/field/mapdata/bg/bggate_1/bggate_1.msd"))

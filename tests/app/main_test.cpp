@@ -1,4 +1,6 @@
 // Runs the Kelvorn program (staged beside the test's working folder) for its command-line errors.
+#include "kelvornversion.h"
+
 #include <QProcess>
 #include <QtTest>
 
@@ -18,6 +20,8 @@ private slots:
                                        << "Usage: Kelvorn [-h] [--resource_path <path>] [--quillane_path <path>]\n"
                                           "Kelvorn: error: Missing value after '--quillane_path'.\n";
         QTest::newRow("help") << QStringList {"--help"} << 0 << "--resource_path <path>  Resource path" << "";
+        QTest::newRow("version") << QStringList {"--version"} << 0
+                                 << QStringLiteral("Kelvorn ") + kelvorn_version_text() + QLatin1Char('\n') << "";
     }
     void command_line()
     {

@@ -1,5 +1,6 @@
 // kelvorn-cli: the text group and the shared exit-status rules.
 #include "clirunner.h"
+#include "kelvornversion.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,20 @@ private slots:
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed().size(), 12);
+    }
+
+    // "kelvorn-cli 0.1.0 (abc1234)": the project version and, from a git checkout, the commit.
+    void version()
+    {
+        const CliResult result = run_cli({QStringLiteral("--version")});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.err, QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("^kelvorn-cli \\d+\\.\\d+\\.\\d+( \\([0-9a-f]{4,}\\))?\n$"))
+                     .match(result.out)
+                     .hasMatch(),
+                 qPrintable(result.out));
+        QCOMPARE(result.out, QStringLiteral("kelvorn-cli ") + kelvorn_version_text() + QLatin1Char('\n'));
+        QVERIFY(result.out.contains(QStringLiteral(KELVORN_VERSION)));
     }
 
     void decode_options()

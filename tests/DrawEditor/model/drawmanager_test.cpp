@@ -26,6 +26,10 @@ private slots:
     void bad_csv_changes_nothing_data();
     void bad_csv_changes_nothing();
     void short_file_keeps_the_list();
+    void patch_reads_back();
+    void patch_outside_the_table_is_named();
+    void bad_patch_line_is_refused_data();
+    void bad_patch_line_is_refused();
 
 private:
     DrawManager loaded() const
@@ -185,6 +189,73 @@ void DrawManagerTest::short_file_keeps_the_list()
     QVERIFY_THROWS_EXCEPTION(ValueError, draws.load_exe(draw_exe().left(DRAW_START + 0xFF)));
     QCOMPARE(draws.draws().size(), size_t(256));
     QCOMPARE(int(draws.draws()[0].encode()), 0xC5);
+}
+
+// What the editor wrote comes back as the same values.
+void DrawManagerTest::patch_reads_back()
+{
+    DrawManager edited = loaded();
+    edited.draws()[0].magic_index = 63;
+    edited.draws()[0].refill = false;
+    edited.draws()[255].high_yield = !edited.draws()[255].high_yield;
+    const QString path = m_dir.filePath(QStringLiteral("back.hext"));
+    edited.save_hext(path);
+
+    DrawManager read = loaded();
+    const DrawManager::PatchReport report = read.apply_patch(HexPatch::load(path));
+    QCOMPARE(report.draws_changed, 2);
+    QCOMPARE(report.notes, QStringList{});
+    QCOMPARE(read.patch().text(), edited.patch().text());
+
+    // A list without draw point 3 gets it from the patch, in its place.
+    DrawManager partial(*m_data);
+    partial.import_csv(write_csv(QStringLiteral("gap.csv"), "Draw ID|Magic ID|High Yield|Refill\r\n1|2|0|0\r\n4|1|0|0\r\n"));
+    QCOMPARE(partial.apply_patch(HexPatch::parse(QStringLiteral("+400000\n 1002 = C5\n"))).draws_changed, 1);
+    QCOMPARE(partial.draws().size(), size_t(3));
+    QCOMPARE(partial.draws()[1].get_id(), 3);
+    QCOMPARE(int(partial.draws()[1].encode()), 0xC5);
+}
+
+void DrawManagerTest::patch_outside_the_table_is_named()
+{
+    DrawManager draws = loaded();
+    const QString text = QStringLiteral("#Offset to dynamic data\n+400000\n 1000 = FF\n 2000 = 01 02\n+500000\n 1001 = 00\n");
+    const DrawManager::PatchReport report = draws.apply_patch(HexPatch::parse(text));
+    QCOMPARE(report.draws_changed, 1);
+    QCOMPARE(int(draws.draws()[0].encode()), 0xFF);
+    QCOMPARE(int(draws.draws()[1].encode()), int(loaded().draws()[1].encode())); // 0x501001 is no draw point
+    QCOMPARE(report.notes.size(), 1);
+    QVERIFY2(report.notes[0].startsWith(QStringLiteral("3 byte(s) outside the draw point table (line(s) 4, 6) were not read")),
+             qPrintable(report.notes[0]));
+}
+
+void DrawManagerTest::bad_patch_line_is_refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one digit") << "+400000\n 1000 = C5\n 1001 = C\n" << "line 3: 'C' is not a byte";
+    QTest::newRow("not a digit") << "+400000\n\n 1000 = ZZ\n" << "line 3: 'ZZ' is not a byte";
+    QTest::newRow("no bytes") << " 1000 = \n" << "line 1: the write to 1000 has no bytes";
+    QTest::newRow("stray text") << "#ok\nhello\n" << "line 2: 'hello' is not a comment";
+    QTest::newRow("bad base") << "+40000G\n" << "line 1: '+40000G' is not a comment";
+    QTest::newRow("huge address") << "FFFFFFFFFFFFFFFF = 00\n" << "line 1: the address 'FFFFFFFFFFFFFFFF' is not a hexadecimal number";
+}
+
+void DrawManagerTest::bad_patch_line_is_refused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    DrawManager draws = loaded();
+    try {
+        draws.apply_patch(HexPatch::parse(text));
+        QFAIL("no error");
+    } catch (const ValueError& error) {
+        QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+    QCOMPARE(draws.patch().text(), loaded().patch().text());
+
+    DrawManager empty(*m_data);
+    QVERIFY_THROWS_EXCEPTION(ValueError, empty.apply_patch(HexPatch::parse(QStringLiteral("+400000\n 1000 = C5\n"))));
 }
 
 QTEST_GUILESS_MAIN(DrawManagerTest)

@@ -28,6 +28,9 @@ private slots:
     void values_apply_all_or_nothing_data();
     void values_apply_all_or_nothing();
     void values_apply_by_id();
+    void patch_reads_back();
+    void patch_parts_left_out_are_named();
+    void bad_patch_changes_nothing();
 
 private:
     QuillaneFolder m_folder;
@@ -182,6 +185,90 @@ void CardManagerTest::values_apply_by_id()
     QCOMPARE(cards.cards()[2].record(), hex("0A 03 03 03 2A C8 00 00"));
     QCOMPARE(cards.cards()[0].record(), hex("01 05 0A 02 40 0D 00 00"));
     QCOMPARE(cards.cards()[1].record(), hex("0A 0A 0A 0A 80 FF 00 00"));
+}
+
+// What the editor wrote comes back as the same values, whichever language's positions it used.
+void CardManagerTest::patch_reads_back()
+{
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        const qint64 menu = lang == QLatin1String("en") ? 0x100 : 0x200;
+        CardManager edited(*m_data);
+        edited.load_exe(card_exe(menu), lang);
+        edited.cards()[0].top_value = 10;
+        edited.cards()[0].power_value = 0;
+        edited.cards()[2].set_elemental(4);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cards.hext"));
+        edited.save_hext(path, lang);
+
+        CardManager read(*m_data);
+        read.load_exe(card_exe(menu), lang);
+        const CardManager::PatchReport report = read.apply_patch(HexPatch::load(path), lang);
+        QCOMPARE(report.cards_changed, 2);
+        QCOMPARE(report.notes, QStringList{});
+        for (size_t i = 0; i < read.cards().size(); ++i)
+            QCOMPARE(read.cards()[i].record(), edited.cards()[i].record());
+        QCOMPARE(read.to_json(), edited.to_json());
+    }
+}
+
+// Bytes the editor cannot hold are named, never dropped unsaid; the rest is read.
+void CardManagerTest::patch_parts_left_out_are_named()
+{
+    CardManager cards(*m_data);
+    cards.load_exe(card_exe(), QStringLiteral("en"));
+    const QByteArray card_2 = cards.cards()[2].record();
+    // Card 0 in the menu table; card 1 in the card game's table only, with bytes 6 and 7 set; card 2
+    // differs between both tables; and a write elsewhere.
+    const QString text = QStringLiteral("600000:1000\n+400000\n"
+                                        "100 = 01 02 03 04 01 07 00 00\n"
+                                        "108 = 05 05 05 05 00 09 AA BB\n"
+                                        "+400300\n"
+                                        "110 = 09 09 09 09 00 00 00 00\n" // card game table of card 2
+                                        "+400000\n"
+                                        "110 = 08 08 08 08 00 00 00 00\n"
+                                        "5000 = 01\n");
+    const CardManager::PatchReport report = cards.apply_patch(HexPatch::parse(text), QStringLiteral("en"));
+    QCOMPARE(cards.cards()[0].record(), hex("01 02 03 04 01 07 00 00"));
+    QCOMPARE(cards.cards()[1].record(), hex("05 05 05 05 00 09 00 00"));
+    QCOMPARE(cards.cards()[2].record(), hex("08 08 08 08 00 00 00 00"));
+    QVERIFY(card_2 != cards.cards()[2].record());
+    QCOMPARE(report.cards_changed, 3);
+    QCOMPARE(report.notes.size(), 3);
+    QVERIFY2(report.notes[0].startsWith(QStringLiteral("1 byte(s) outside the card tables (line 9) were not read")),
+             qPrintable(report.notes[0]));
+    QVERIFY2(report.notes[1].contains(QStringLiteral("always written as 0; the other values of line 4 were not read")),
+             qPrintable(report.notes[1]));
+    QVERIFY2(report.notes[2].startsWith(QStringLiteral("The card game's table differs from the menu table at line 6")),
+             qPrintable(report.notes[2]));
+
+    // Only the card game's copy of a card: its values are taken.
+    CardManager game_only(*m_data);
+    game_only.load_exe(card_exe(), QStringLiteral("en"));
+    QCOMPARE(game_only.apply_patch(HexPatch::parse(QStringLiteral("+400300\n108 = 03 03 03 03 02 01 00 00\n")), QStringLiteral("en"))
+                 .notes,
+             QStringList{});
+    QCOMPARE(game_only.cards()[1].record(), hex("03 03 03 03 02 01 00 00"));
+}
+
+void CardManagerTest::bad_patch_changes_nothing()
+{
+    CardManager cards(*m_data);
+    cards.load_exe(card_exe(), QStringLiteral("en"));
+    const QJsonArray before = cards.to_json();
+    try {
+        cards.apply_patch(HexPatch::parse(QStringLiteral("+400000\n100 = 01 01 01 01 00 00 00 00\n\n108 = 0B\n")),
+                          QStringLiteral("en"));
+        QFAIL("no error");
+    } catch (const ValueError& error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("line 4: card ")), qPrintable(error.message()));
+        QVERIFY2(error.message().endsWith(QStringLiteral("gets the side value 11; the values go from 0 to 10")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(cards.to_json(), before);
+    CardManager empty(*m_data);
+    QVERIFY_THROWS_EXCEPTION(ValueError, empty.apply_patch(HexPatch::parse(QStringLiteral("+400000\n100 = 00\n")),
+                                                           QStringLiteral("en")));
 }
 
 QTEST_GUILESS_MAIN(CardManagerTest)

@@ -2,11 +2,10 @@
 
 #include "atomicfile.h"
 #include "braskxlsxmanager.h"
-#include "progressobserver.h"
+#include "progressdialog.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -16,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -24,52 +22,11 @@
 
 namespace {
 
-// The run stays on the GUI thread: the dialog shows the file being processed and the window is
-// repainted between files; the dialog is window-modal so the form can't be used meanwhile.
-class DialogProgress : public ProgressObserver {
-public:
-    DialogProgress(QWidget* parent, const QString& title) : m_dialog(title, QStringLiteral("Cancel"), 0, 1, parent)
-    {
-        m_dialog.setWindowTitle(QStringLiteral("Brask-XLSX"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_title = title;
-    }
-    void set_maximum(int maximum) override
-    {
-        m_dialog.setMaximum(std::max(maximum, 1));
-        m_dialog.setValue(0);
-        QApplication::processEvents();
-    }
-    void set_value(int value, const QString& label) override
-    {
-        m_dialog.setLabelText(label.isEmpty() ? m_title : m_title + QStringLiteral("\n") + label);
-        m_dialog.setValue(std::min(value, m_dialog.maximum()));
-        QApplication::processEvents();
-    }
-    bool cancelled() const override { return m_dialog.wasCanceled(); }
-
-private:
-    QProgressDialog m_dialog;
-    QString m_title;
-};
-
 QLabel* rich_label(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::RichText);
     return label;
-}
-
-QPushButton* icon_button(const QString& icon_file, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setIcon(QIcon(icon_file));
-    button->setIconSize(QSize(30, 30));
-    button->setFixedSize(40, 40);
-    return button;
 }
 
 QHBoxLayout* centred(std::initializer_list<QWidget*> widgets)
@@ -85,7 +42,7 @@ QHBoxLayout* centred(std::initializer_list<QWidget*> widgets)
 } // namespace
 
 BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent),
+    : EditorPage(QStringLiteral("BraskXlsx"), icon_path, parent),
       m_icon_path(icon_path),
       m_game_data_folder(game_data_folder),
       m_manager(std::make_unique<BraskXlsxManager>(game_data_folder))
@@ -115,15 +72,15 @@ BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_d
     layout->addLayout(centred({m_work_option}));
 
     layout->addWidget(rich_label(QStringLiteral("<u>Step 2:</u> Open dat file that will either be read or patched"), this));
-    m_dat_button = icon_button(icons.filePath(QStringLiteral("folder.png")), this);
+    m_dat_button = add_icon_button(QStringLiteral("folder.png"), QString(), QStringLiteral("open"));
     connect(m_dat_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_dat_files);
     m_dat_done = new QLabel(QStringLiteral("Done"), this);
     m_dat_done->hide();
     layout->addLayout(centred({m_dat_button, m_dat_done}));
 
     layout->addWidget(rich_label(QStringLiteral("<u>Step 3:</u> Open xlsx file that will either be read or created"), this));
-    m_xlsx_save_button = icon_button(icons.filePath(QStringLiteral("csv_save.png")), this);
-    m_xlsx_load_button = icon_button(icons.filePath(QStringLiteral("csv_upload.png")), this);
+    m_xlsx_save_button = add_icon_button(QStringLiteral("csv_save.png"), QString(), QStringLiteral("xlsx_save"));
+    m_xlsx_load_button = add_icon_button(QStringLiteral("csv_upload.png"), QString(), QStringLiteral("xlsx_load"));
     connect(m_xlsx_save_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
     connect(m_xlsx_load_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
     m_xlsx_done = new QLabel(QStringLiteral("Done"), this);
@@ -188,14 +145,6 @@ QString BraskXlsxWidget::ask_xlsx_file(bool for_saving)
     return QFileDialog::getOpenFileName(this, QStringLiteral("Select xlsx file"), QString(), QStringLiteral("*.xlsx"));
 }
 
-void BraskXlsxWidget::show_error(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("BraskXlsx - Error"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText); // file names and cell texts show as written
-    box.setWindowIcon(m_window_icon);
-    box.exec();
-}
-
 void BraskXlsxWidget::show_notice(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Interrupted save"), text, QMessageBox::Ok, this);
@@ -215,6 +164,19 @@ void BraskXlsxWidget::show_success(const QString& text)
 void BraskXlsxWidget::open_with_desktop(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void BraskXlsxWidget::open_path(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        m_work_option->setCurrentIndex(1);
+        apply_work_option();
+        m_xlsx_file = path;
+        m_xlsx_done->show();
+        return;
+    }
+    m_dat_files = QStringList{path};
+    m_dat_done->show();
 }
 
 void BraskXlsxWidget::select_dat_files()
@@ -279,7 +241,7 @@ void BraskXlsxWidget::launch()
     // An export writes no workbook then.
     QString failure;
     try {
-        DialogProgress progress(this, QStringLiteral("Writing the workbook..."));
+        ProgressDialog progress(this, QStringLiteral("Brask-XLSX"), QStringLiteral("Writing the workbook..."), {});
         m_manager->create_file(m_xlsx_file);
         finished = m_manager->dat_to_xlsx(files, m_analyse_ai->isChecked(), {}, &progress);
     } catch (const std::exception& error) {
@@ -288,9 +250,7 @@ void BraskXlsxWidget::launch()
         failure = QStringLiteral("an unexpected failure");
     }
     if (!failure.isEmpty()) {
-        const QString text = QStringLiteral("The run stopped: ") + failure;
-        quillane_log(text);
-        show_error(text);
+        report_failure(QStringLiteral("The run stopped"), failure);
         return;
     }
     if (!finished)
@@ -305,13 +265,10 @@ void BraskXlsxWidget::launch_write_back(const QStringList& files, int limit)
 {
     // Every sheet is read and every monster file built before the first one is written, so a
     // failure up to then leaves all of them as they were.
-    auto fail = [this](const QString& text) {
-        quillane_log(text);
-        show_error(text);
-    };
+    auto fail = [this](const QString& text) { report_error(text); };
     std::optional<BraskXlsxManager::MonsterFiles> built;
     try {
-        DialogProgress progress(this, QStringLiteral("Reading the workbook..."));
+        ProgressDialog progress(this, QStringLiteral("Brask-XLSX"), QStringLiteral("Reading the workbook..."), {});
         m_manager->load_file(m_xlsx_file);
         built = m_manager->build_monster_files(files, limit, &progress);
     } catch (const std::exception& error) {

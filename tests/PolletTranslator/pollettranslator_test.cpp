@@ -794,17 +794,21 @@ void PolletTranslatorTest::archive_kind_with_the_builtin_tool()
     open(fs);
     QVERIFY(m_window->boxes.isEmpty());
 
-    // The built-in tool can be stopped from the busy dialog: nothing is written.
+    // The built-in tool can be stopped from the busy dialog, which offers Cancel: nothing is written.
     const QString csv = m_dir.filePath("field.csv");
     m_window->save_answer = csv;
     {
+        bool cancel_offered = false;
         QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [this] {
-            if (auto* dialog = m_window->findChild<QProgressDialog*>())
+        QObject::connect(&stopper, &QTimer::timeout, [this, &cancel_offered] {
+            if (auto* dialog = m_window->findChild<QProgressDialog*>()) {
+                cancel_offered = cancel_offered || dialog->findChild<QPushButton*>() != nullptr;
                 dialog->cancel();
+            }
         });
         stopper.start(0);
         QVERIFY(!m_window->save_csv());
+        QVERIFY(cancel_offered);
     }
     QVERIFY(!QFileInfo::exists(csv));
     QCOMPARE(m_window->boxes.last().title, QStringLiteral("PolletTranslator"));

@@ -629,10 +629,11 @@ void KelvornWidget::show_readme()
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QTextBrowser(&dialog);
     text->setObjectName(QStringLiteral("readme"));
-    text->setOpenExternalLinks(true);
-    text->setMarkdown(QString::fromUtf8(file.readAll()));
-    // Opened at the shown editor's part.
+    // As written: Qt's Markdown reader drops parts of it (the " *" and "*" it quotes open emphasis).
+    text->setPlainText(QString::fromUtf8(file.readAll()));
+    // Opened at the shown editor's part, once the dialog is laid out.
     text->find(README_ENTRIES.value(m_current_editor));
+    QMetaObject::invokeMethod(text, [text] { text->ensureCursorVisible(); }, Qt::QueuedConnection);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

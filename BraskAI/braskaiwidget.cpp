@@ -1,6 +1,5 @@
 #include "braskaiwidget.h"
 
-#include "iconbutton.h"
 #include "aimarkdown.h"
 #include "atomicfile.h"
 #include "braskabout.h"
@@ -57,7 +56,7 @@ QString expert_tooltip()
 } // namespace
 
 BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_brask_manager(std::make_unique<BraskManager>(game_data_folder)),
+    : EditorPage(TOOL, icon_path, parent), m_icon_path(icon_path), m_brask_manager(std::make_unique<BraskManager>(game_data_folder)),
       m_game_data_folder(game_data_folder)
 {
     setWindowTitle(QStringLiteral("BraskAI"));
@@ -68,37 +67,36 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     auto* top_row = new QHBoxLayout();
     main_layout->addLayout(top_row);
 
-    QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
+    QPushButton* open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
                                                 QStringLiteral("open"));
-    connect(open_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot open the file"), [this] { open_file(); }); });
-    m_save_button = make_icon_button(QStringLiteral("save.svg"),
+    connect(open_button, &QPushButton::clicked, this, &BraskAIWidget::open_action);
+    m_save_button = add_icon_button(QStringLiteral("save.svg"),
                                      QStringLiteral("Save all modification in the .dat (irreversible)"),
                                      QStringLiteral("save"));
     m_save_button->setEnabled(false); // nothing to save into before a file is open
     connect(m_save_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot save the file"), [this] { save_file(); }); });
-    QPushButton* reload_button = make_icon_button(
+    QPushButton* reload_button = add_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
     connect(reload_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot reload the file"), [this] { reload_file(); }); });
-    QPushButton* info_button = make_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
+    QPushButton* info_button = add_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
                                                 QStringLiteral("info"));
     connect(info_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot show the info"), [this] { show_info(); }); });
 
     auto* color_button = new QPushButton(QStringLiteral("Color"), this);
-    color_button->setObjectName(QStringLiteral("color"));
     color_button->setToolTip(QStringLiteral("To choose which color to highlight the variable"));
     connect(color_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot change the colour"), [this] { choose_color(); }); });
-    m_top_buttons.append(color_button);
+    add_top_button(color_button, QStringLiteral("color"));
 
-    m_xlsx_import_button = make_icon_button(QStringLiteral("csv_upload.png"),
+    m_xlsx_import_button = add_icon_button(QStringLiteral("csv_upload.png"),
                                             QStringLiteral("This allow to import XLSX file to update abilities"),
                                             QStringLiteral("xlsx_import"));
     connect(m_xlsx_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the workbook"), [this] { import_xlsx(); }); });
-    m_md_import_button = make_icon_button(QStringLiteral("md_upload.png"),
+    m_md_import_button = add_icon_button(QStringLiteral("md_upload.png"),
                                           QStringLiteral("This allow to import AI from md files"),
                                           QStringLiteral("md_import"));
     connect(m_md_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the Markdown file"), [this] { import_md(); }); });
-    m_md_export_button = make_icon_button(QStringLiteral("md_save.png"),
+    m_md_export_button = add_icon_button(QStringLiteral("md_save.png"),
                                           QStringLiteral("This allow to export AI to md files"),
                                           QStringLiteral("md_export"));
     connect(m_md_export_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot export the Markdown file"), [this] { export_md(); }); });
@@ -134,7 +132,7 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     m_monster_label = new QLabel(this);
     m_monster_label->hide();
 
-    for (QPushButton* button : m_top_buttons)
+    for (QPushButton* button : top_buttons())
         top_row->addWidget(button);
     top_row->addWidget(m_expert_label);
     top_row->addWidget(m_expert_selector);
@@ -174,22 +172,6 @@ BraskAIWidget::~BraskAIWidget()
     remove_all_rows(false);
 }
 
-QPushButton* BraskAIWidget::make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name)
-{
-    QPushButton* button = ::make_icon_button(QDir(m_icon_path).filePath(icon_file), tooltip, this);
-    button->setObjectName(name);
-    m_top_buttons.append(button);
-    return button;
-}
-
-QPushButton* BraskAIWidget::button(const QString& name) const
-{
-    for (QPushButton* button : m_top_buttons)
-        if (button->objectName() == name)
-            return button;
-    return nullptr;
-}
-
 int BraskAIWidget::current_expert() const
 {
     return m_expert_selector->currentIndex();
@@ -217,9 +199,19 @@ QList<CommandAnalyser> BraskAIWidget::current_commands()
 
 // ---- Files ----
 
-void BraskAIWidget::report_failure(const QString& action, const QString& message)
+void BraskAIWidget::show_failure(const QString& action, const QString& message)
 {
-    BraskMessage::show_failure(this, ERROR_TITLE, action, message, windowIcon());
+    BraskMessage::show_failure_box(this, ERROR_TITLE, action, message, windowIcon());
+}
+
+void BraskAIWidget::open_action()
+{
+    run_action(QStringLiteral("Cannot open the file"), [this] { open_file(); });
+}
+
+void BraskAIWidget::open_path(const QString& path)
+{
+    run_action(QStringLiteral("Cannot open the file"), [this, &path] { open_file(path); });
 }
 
 void BraskAIWidget::run_action(const QString& action, const std::function<void()>& body)
@@ -233,7 +225,7 @@ void BraskAIWidget::run_action(const QString& action, const std::function<void()
 
 void BraskAIWidget::open_file(const QString& path)
 {
-    if (!may_drop_edits(this, TOOL))
+    if (!may_drop_edits())
         return;
     const QString file = given_or_picked(this, path, QStringLiteral("Search dat file"), QStringLiteral("*.dat"));
     if (file.isEmpty())
@@ -265,6 +257,7 @@ void BraskAIWidget::open_file(const QString& path)
     m_document.set_clean(file);
     update_monster_label();
     build_rows();
+    emit file_opened(file);
     BraskMessage::show_repaired_form(this, WARNING_TITLE, QFileInfo(file).fileName(),
                                      m_brask_manager->enemy().repaired_form_message(), windowIcon());
 }

@@ -4,7 +4,7 @@
 // sections with Markdown files of BraskAI code and refreshes the monster's stats from a workbook.
 #include "braskmanager.h"
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +24,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-class BraskAIWidget : public QWidget, public DocumentEditor {
+class BraskAIWidget : public EditorPage {
     Q_OBJECT
 public:
     static inline const QStringList EXPERT_SELECTOR_ITEMS = {
@@ -62,8 +62,9 @@ public:
     void add_row_before(int row_index);
     void remove_row(int row_index);
 
-    // The open file and its unsaved edits, for the hub.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action.
+    void open_action() override;
+    void open_path(const QString& path) override;
     bool save_document() override;
 
     // State, for the hub and for tests.
@@ -77,14 +78,12 @@ public:
     QComboBox* section_selector() const { return m_section_selector; }
     QCheckBox* hex_check() const { return m_hex_check; }
     QLabel* monster_label() const { return m_monster_label; }
-    QPushButton* button(const QString& name) const;
     int current_expert() const;
     int current_section() const;
     // The commands of the section shown (empty before a file is open).
     QList<CommandAnalyser> current_commands();
 
 private:
-    QPushButton* make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name);
     QList<CommandAnalyser>* current_section_list();
     void remove_all_rows(bool remove_data);
     void append_row(int index);
@@ -99,7 +98,7 @@ private:
     // into the code view are taken as their Compute or leaving the field would. False (the errors
     // shown, `failure_note` first, and the text kept) when the code does not compile.
     bool commit_typed_work(const QString& failure_note);
-    void report_failure(const QString& action, const QString& message);
+    void show_failure(const QString& action, const QString& message) override;
     // The error boundary of every user action: failures are shown and the rows show the model again.
     void run_action(const QString& action, const std::function<void()>& body);
     void show_info();
@@ -107,7 +106,6 @@ private:
 
     QString m_icon_path;
     QString m_file_loaded;
-    Document m_document;
     std::unique_ptr<BraskManager> m_brask_manager;
     std::unique_ptr<BraskXlsxManager> m_xlsx_manager;
     QString m_game_data_folder;
@@ -119,7 +117,6 @@ private:
     QList<QHBoxLayout*> m_row_layouts;
     QList<std::shared_ptr<int>> m_row_keys; // each row's position, read by its command lookup
 
-    QList<QPushButton*> m_top_buttons;
     QComboBox* m_expert_selector = nullptr;
     QComboBox* m_section_selector = nullptr;
     QCheckBox* m_hex_check = nullptr;

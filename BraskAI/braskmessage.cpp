@@ -32,6 +32,12 @@ void BraskMessage::show_failure(QWidget* parent, const QString& title, const QSt
                                 const QIcon& window_icon)
 {
     quillane_log(action + QStringLiteral(": ") + message);
+    show_failure_box(parent, title, action, message, window_icon);
+}
+
+void BraskMessage::show_failure_box(QWidget* parent, const QString& title, const QString& action,
+                                    const QString& message, const QIcon& window_icon)
+{
     show(parent, QMessageBox::Critical, title, action.toHtmlEscaped() + QStringLiteral(":<br/>") + message.toHtmlEscaped(),
          window_icon);
 }

@@ -22,6 +22,9 @@ public:
     // `title`, the message escaped so that it reads as written.
     static void show_failure(QWidget* parent, const QString& title, const QString& action, const QString& message,
                              const QIcon& window_icon = QIcon());
+    // The same box without the log line (for a caller that has logged it).
+    static void show_failure_box(QWidget* parent, const QString& title, const QString& action, const QString& message,
+                                 const QIcon& window_icon = QIcon());
     // A file that opened but will be saved in a repaired form: logs "<file name>: <message>" and
     // shows the same in a warning box titled `title`.
     static void show_repaired_form(QWidget* parent, const QString& title, const QString& file_name,

@@ -1,6 +1,5 @@
 #include "braskseqwidget.h"
 
-#include "iconbutton.h"
 #include "braskabout.h"
 #include "braskmanager.h"
 #include "braskmessage.h"
@@ -51,7 +50,7 @@ QString given_or_picked(QWidget* parent, const QString& path, const QString& cap
 } // namespace
 
 BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_brask_manager(std::make_unique<BraskManager>(game_data_folder))
+    : EditorPage(TOOL, icon_path, parent), m_icon_path(icon_path), m_brask_manager(std::make_unique<BraskManager>(game_data_folder))
 {
     setWindowTitle(QStringLiteral("BraskAI"));
     setWindowIcon(QIcon(QDir(m_icon_path).filePath(QStringLiteral("icon.ico"))));
@@ -61,26 +60,26 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
     auto* top_row = new QHBoxLayout();
     main_layout->addLayout(top_row);
 
-    QPushButton* open_button = make_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
+    QPushButton* open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
                                                 QStringLiteral("open"));
     connect(open_button, &QPushButton::clicked, this, [this] { open_file(); });
-    m_save_button = make_icon_button(QStringLiteral("save.svg"),
+    m_save_button = add_icon_button(QStringLiteral("save.svg"),
                                      QStringLiteral("Save all modification in the .dat (irreversible)"),
                                      QStringLiteral("save"));
     connect(m_save_button, &QPushButton::clicked, this, &BraskSeqWidget::save_file);
-    QPushButton* reload_button = make_icon_button(
+    QPushButton* reload_button = add_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
     connect(reload_button, &QPushButton::clicked, this, &BraskSeqWidget::reload_file);
-    m_xml_import_button = make_icon_button(QStringLiteral("xml_upload.png"),
+    m_xml_import_button = add_icon_button(QStringLiteral("xml_upload.png"),
                                            QStringLiteral("This allow to import sequence from xml file"),
                                            QStringLiteral("xml_import"));
     connect(m_xml_import_button, &QPushButton::clicked, this, [this] { import_xml(); });
-    m_xml_export_button = make_icon_button(QStringLiteral("xml_save.png"),
+    m_xml_export_button = add_icon_button(QStringLiteral("xml_save.png"),
                                            QStringLiteral("This allow to export sequence to xml file"),
                                            QStringLiteral("xml_export"));
     connect(m_xml_export_button, &QPushButton::clicked, this, [this] { export_xml(); });
-    QPushButton* info_button = make_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
+    QPushButton* info_button = add_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
                                                 QStringLiteral("info"));
     connect(info_button, &QPushButton::clicked, this, &BraskSeqWidget::show_info);
     // Nothing to save into or exchange before a file is open.
@@ -90,15 +89,14 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
 
     m_monster_label = new QLabel(this);
     m_monster_label->hide();
-    for (QPushButton* button : m_top_buttons)
+    for (QPushButton* button : top_buttons())
         top_row->addWidget(button);
     top_row->addWidget(m_monster_label);
     top_row->addStretch(1);
 
     auto* analyze_button = new QPushButton(QStringLiteral("Analyze"), this);
-    analyze_button->setObjectName(QStringLiteral("analyze"));
     connect(analyze_button, &QPushButton::clicked, this, &BraskSeqWidget::analyze);
-    m_top_buttons.append(analyze_button);
+    add_top_button(analyze_button, QStringLiteral("analyze"));
     main_layout->addWidget(analyze_button);
 
     // Sequence rows and their decoding side by side, in one scroll area.
@@ -119,27 +117,9 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
 
 BraskSeqWidget::~BraskSeqWidget() = default;
 
-QPushButton* BraskSeqWidget::make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name)
+void BraskSeqWidget::show_failure(const QString& action, const QString& message)
 {
-    QPushButton* button = ::make_icon_button(QDir(m_icon_path).filePath(icon_file), tooltip, this);
-    button->setObjectName(name);
-    m_top_buttons.append(button);
-    return button;
-}
-
-QPushButton* BraskSeqWidget::button(const QString& name) const
-{
-    for (QPushButton* button : m_top_buttons)
-        if (button->objectName() == name)
-            return button;
-    return nullptr;
-}
-
-void BraskSeqWidget::report_failure(const QString& action, const QString& message)
-{
-    quillane_log(action + QStringLiteral(": ") + message);
-    BraskMessage::show(this, QMessageBox::Critical, ERROR_TITLE,
-                       action.toHtmlEscaped() + QStringLiteral(":<br/>") + message.toHtmlEscaped(), windowIcon());
+    BraskMessage::show_failure_box(this, ERROR_TITLE, action, message, windowIcon());
 }
 
 bool BraskSeqWidget::has_monster() const
@@ -168,7 +148,7 @@ QList<SeqAnimEntry> BraskSeqWidget::create_anim_seq_data_from_xml(const QString&
 
 void BraskSeqWidget::open_file(const QString& path)
 {
-    if (!may_drop_edits(this, TOOL))
+    if (!may_drop_edits())
         return;
     const QString file = given_or_picked(this, path, QStringLiteral("Search dat file"), QStringLiteral("*.dat"));
     if (file.isEmpty())
@@ -191,6 +171,7 @@ void BraskSeqWidget::open_file(const QString& path)
     m_xml_export_button->setEnabled(true);
     build_rows();
     refresh_decoding(QStringLiteral("Cannot decode %1").arg(QFileInfo(file).fileName()));
+    emit file_opened(file);
     // Saving here rewrites the battle script too.
     BraskMessage::show_repaired_form(this, WARNING_TITLE, QFileInfo(file).fileName(),
                                      m_brask_manager->enemy().repaired_form_message(), windowIcon());
@@ -325,6 +306,7 @@ void BraskSeqWidget::import_xml(const QString& path)
     m_document.set_modified();
     build_rows();
     refresh_decoding(QStringLiteral("Cannot decode %1").arg(QFileInfo(file).fileName()));
+    emit file_opened(file);
 }
 
 void BraskSeqWidget::show_info()

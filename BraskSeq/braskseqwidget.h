@@ -7,7 +7,7 @@
 // line and leaves the monster, the rows and the file as they were.
 #include "aidata.h"
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ class QPushButton;
 class QVBoxLayout;
 class SeqWidget;
 
-class BraskSeqWidget : public QWidget, public DocumentEditor {
+class BraskSeqWidget : public EditorPage {
     Q_OBJECT
 public:
     explicit BraskSeqWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -45,8 +45,9 @@ public:
     // Deletes every row.
     void clear_lines();
 
-    // The open file and whether the rows hold unsaved edits, for the hub.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action.
+    void open_action() override { open_file(); }
+    void open_path(const QString& path) override { open_file(path); }
     bool save_document() override { return save_file(); }
 
     // State, for the hub and for tests.
@@ -55,11 +56,9 @@ public:
     const QList<SeqWidget*>& rows() const { return m_rows; }
     QPlainTextEdit* decoding() const { return m_decoding; }
     QLabel* monster_label() const { return m_monster_label; }
-    QPushButton* button(const QString& name) const;
 
 private:
-    QPushButton* make_icon_button(const QString& icon_file, const QString& tooltip, const QString& name);
-    void report_failure(const QString& action, const QString& message);
+    void show_failure(const QString& action, const QString& message) override;
     bool has_monster() const;
     QList<SeqAnimEntry>& monster_sequences();
     // The rows' current bytes as sequences; ValueError naming the first row that is not hexadecimal.
@@ -70,10 +69,8 @@ private:
 
     QString m_icon_path;
     QString m_file_loaded;
-    Document m_document;
     std::unique_ptr<BraskManager> m_brask_manager;
 
-    QList<QPushButton*> m_top_buttons;
     QPushButton* m_save_button = nullptr;
     QPushButton* m_xml_import_button = nullptr;
     QPushButton* m_xml_export_button = nullptr;

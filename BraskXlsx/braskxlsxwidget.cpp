@@ -30,15 +30,6 @@ QLabel* rich_label(const QString& text, QWidget* parent)
     return label;
 }
 
-QPushButton* icon_button(const QString& icon_file, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setIcon(QIcon(icon_file));
-    button->setIconSize(QSize(30, 30));
-    button->setFixedSize(40, 40);
-    return button;
-}
-
 QHBoxLayout* centred(std::initializer_list<QWidget*> widgets)
 {
     auto* layout = new QHBoxLayout;
@@ -52,7 +43,7 @@ QHBoxLayout* centred(std::initializer_list<QWidget*> widgets)
 } // namespace
 
 BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent),
+    : EditorPage(QStringLiteral("BraskXlsx"), icon_path, parent),
       m_icon_path(icon_path),
       m_game_data_folder(game_data_folder),
       m_manager(std::make_unique<BraskXlsxManager>(game_data_folder))
@@ -83,15 +74,15 @@ BraskXlsxWidget::BraskXlsxWidget(const QString& icon_path, const QString& game_d
     layout->addLayout(centred({m_work_option}));
 
     layout->addWidget(rich_label(QStringLiteral("<u>Step 2:</u> Open dat file that will either be read or patched"), this));
-    m_dat_button = icon_button(icons.filePath(QStringLiteral("folder.png")), this);
+    m_dat_button = add_icon_button(QStringLiteral("folder.png"), QString(), QStringLiteral("open"));
     connect(m_dat_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_dat_files);
     m_dat_done = new QLabel(QStringLiteral("Done"), this);
     m_dat_done->hide();
     layout->addLayout(centred({m_dat_button, m_dat_done}));
 
     layout->addWidget(rich_label(QStringLiteral("<u>Step 3:</u> Open xlsx file that will either be read or created"), this));
-    m_xlsx_save_button = icon_button(icons.filePath(QStringLiteral("csv_save.png")), this);
-    m_xlsx_load_button = icon_button(icons.filePath(QStringLiteral("csv_upload.png")), this);
+    m_xlsx_save_button = add_icon_button(QStringLiteral("csv_save.png"), QString(), QStringLiteral("xlsx_save"));
+    m_xlsx_load_button = add_icon_button(QStringLiteral("csv_upload.png"), QString(), QStringLiteral("xlsx_load"));
     connect(m_xlsx_save_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
     connect(m_xlsx_load_button, &QPushButton::clicked, this, &BraskXlsxWidget::select_xlsx_file);
     m_xlsx_done = new QLabel(QStringLiteral("Done"), this);
@@ -165,14 +156,6 @@ QString BraskXlsxWidget::ask_xlsx_file(bool for_saving)
     return QFileDialog::getOpenFileName(this, QStringLiteral("Select xlsx file"), QString(), QStringLiteral("*.xlsx"));
 }
 
-void BraskXlsxWidget::show_error(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("BraskXlsx - Error"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText); // file names and cell texts show as written
-    box.setWindowIcon(m_window_icon);
-    box.exec();
-}
-
 void BraskXlsxWidget::show_notice(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("BraskXlsx - Interrupted save"), text, QMessageBox::Ok, this);
@@ -192,6 +175,19 @@ void BraskXlsxWidget::show_success(const QString& text)
 void BraskXlsxWidget::open_with_desktop(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void BraskXlsxWidget::open_path(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        m_work_option->setCurrentIndex(1);
+        apply_work_option();
+        m_xlsx_file = path;
+        m_xlsx_done->show();
+        return;
+    }
+    m_dat_files = QStringList{path};
+    m_dat_done->show();
 }
 
 void BraskXlsxWidget::select_dat_files()
@@ -262,9 +258,7 @@ void BraskXlsxWidget::launch()
         [this, workbook, open_when_finished, finished](std::exception_ptr error) {
             // An export that failed or was cancelled writes no workbook.
             if (error) {
-                const QString text = QStringLiteral("The run stopped: ") + failure_text(error);
-                quillane_log(text);
-                show_error(text);
+                report_failure(QStringLiteral("The run stopped"), failure_text(error));
                 return;
             }
             if (!*finished)
@@ -299,10 +293,7 @@ void BraskXlsxWidget::launch_write_back(const QStringList& files, int limit)
             BraskXlsxManager::write_monster_files(*state->built);
         },
         [this, workbook, open_when_finished, state](std::exception_ptr error) {
-            auto fail = [this](const QString& text) {
-                quillane_log(text);
-                show_error(text);
-            };
+            auto fail = [this](const QString& text) { report_error(text); };
             if (error) {
                 // The message of a failed batch write names the files it already replaced.
                 fail(state->writing

@@ -1,10 +1,11 @@
 #pragma once
 // The spreadsheet tool's window in the hub: a guided form of seven steps that picks the direction,
 // the monster files, the workbook, an optional single monster and two options, then runs the job.
+#include "editorpage.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 
 class BraskXlsxManager;
@@ -15,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class BraskXlsxWidget : public QWidget {
+class BraskXlsxWidget : public EditorPage {
     Q_OBJECT
 public:
     static inline const QStringList WORK_OPTION{QStringLiteral("Dat -> Xlsx"), QStringLiteral("Xlsx -> Dat")};
@@ -33,6 +34,13 @@ public:
     bool job_running() const;
     LongJob* job() const { return m_job; }
 
+    // What the hub calls. The tool runs one-shot jobs and holds no document; its open action is the
+    // monster file choice (Step 2), and a file given becomes the monster file, or the workbook to
+    // read back (a .xlsx).
+    bool holds_document() const override { return false; }
+    void open_action() override { select_dat_files(); }
+    void open_path(const QString& path) override;
+
 public slots:
     void select_dat_files();
     void select_xlsx_file();
@@ -44,7 +52,6 @@ protected:
     // The dialogs and the desktop service, overridable so the form can be driven without them.
     virtual QStringList ask_dat_files();
     virtual QString ask_xlsx_file(bool for_saving);
-    virtual void show_error(const QString& text);
     virtual void show_success(const QString& text);
     // Plain text: what was repaired of an interrupted write before the run.
     virtual void show_notice(const QString& text);

@@ -5,7 +5,6 @@
 #include "drawwidget.h"
 #include "gamedata.h"
 #include "quillaneerrors.h"
-#include "iconbutton.h"
 #include "quillanelog.h"
 
 #include <QComboBox>
@@ -19,7 +18,8 @@
 #include <QVBoxLayout>
 
 DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder)
+    : EditorPage(QStringLiteral("Draw Editor"), icon_path, parent), m_icon_path(icon_path),
+      m_game_data_folder(game_data_folder)
 {
     m_game_data = std::make_unique<GameData>(game_data_folder);
     m_game_data->load_field_data();
@@ -32,14 +32,16 @@ DrawEditorWidget::DrawEditorWidget(const QString& icon_path, const QString& game
     m_window_icon = QIcon(icons.filePath(QStringLiteral("icon.ico")));
     setWindowIcon(m_window_icon);
 
-    m_open_button = make_icon_button(icons.filePath(QStringLiteral("folder.png")), QStringLiteral("Open data file"), this);
-    m_hext_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
-    m_csv_import_button = make_icon_button(icons.filePath(QStringLiteral("csv_upload.png")), QStringLiteral("Upload csv"), this);
-    m_csv_export_button = make_icon_button(icons.filePath(QStringLiteral("csv_save.png")), QStringLiteral("Save to csv"), this);
-    m_patch_button =
-        make_icon_button(icons.filePath(QStringLiteral("hext_upload.png")), QStringLiteral("Open hext file"), this);
+    m_open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open data file"), QStringLiteral("open"));
+    m_hext_button = add_icon_button(QStringLiteral("save.svg"), QStringLiteral("Save to file"), QStringLiteral("save"));
+    m_csv_import_button = add_icon_button(QStringLiteral("csv_upload.png"), QStringLiteral("Upload csv"),
+                                          QStringLiteral("csv_import"));
+    m_csv_export_button = add_icon_button(QStringLiteral("csv_save.png"), QStringLiteral("Save to csv"),
+                                          QStringLiteral("csv_export"));
+    m_patch_button = add_icon_button(QStringLiteral("hext_upload.png"), QStringLiteral("Open hext file"),
+                                     QStringLiteral("patch"));
     connect(m_patch_button, &QPushButton::clicked, this, &DrawEditorWidget::open_patch);
-    connect(m_open_button, &QPushButton::clicked, this, &DrawEditorWidget::open_file);
+    connect(m_open_button, &QPushButton::clicked, this, [this] { open_file(); });
     connect(m_hext_button, &QPushButton::clicked, this, &DrawEditorWidget::save_hext);
     connect(m_csv_import_button, &QPushButton::clicked, this, &DrawEditorWidget::import_csv);
     connect(m_csv_export_button, &QPushButton::clicked, this, &DrawEditorWidget::export_csv);
@@ -123,18 +125,9 @@ void DrawEditorWidget::open_patch()
             show_notice(lines.join(QStringLiteral("\n\n")));
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
+        report_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
     }
     set_controls_enabled(true);
-}
-
-void DrawEditorWidget::show_error(const QString& text)
-{
-    quillane_log(text);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Draw Editor - Error"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowIcon(m_window_icon);
-    box.exec();
 }
 
 void DrawEditorWidget::show_encoding_error()
@@ -166,13 +159,13 @@ void DrawEditorWidget::show_list()
     m_table->set_draw(&m_manager->draws());
 }
 
-void DrawEditorWidget::open_file()
+void DrawEditorWidget::open_file(const QString& given)
 {
-    if (!may_drop_edits(this, QStringLiteral("Draw Editor")))
+    if (!may_drop_edits())
         return;
     set_controls_enabled(false);
     try {
-        const QString path = ask_exe_file();
+        const QString path = given.isEmpty() ? ask_exe_file() : given;
         if (!path.isEmpty()) {
             // Read into a fresh table: a failed opening keeps the list shown.
             auto fresh = std::make_unique<DrawManager>(*m_game_data);
@@ -181,9 +174,10 @@ void DrawEditorWidget::open_file()
             m_manager = std::move(fresh);
             m_document.set_clean(path);
             show_list();
+            emit file_opened(path);
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot open the draw point table: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot open the draw point table"), failure_text(error));
     }
     set_controls_enabled(true);
 }
@@ -199,7 +193,7 @@ bool DrawEditorWidget::save_hext()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot save the patch: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot save the patch"), failure_text(error));
     }
     // The executable is never written: the patch text holds the edits now.
     if (saved)
@@ -219,7 +213,7 @@ bool DrawEditorWidget::export_csv()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot export the CSV file: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot export the CSV file"), failure_text(error));
     }
     // The CSV file holds the whole list, so it counts as a save.
     if (saved)
@@ -245,7 +239,7 @@ void DrawEditorWidget::import_csv()
         quillane_log(failure_text(error));
         show_encoding_error();
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot import the CSV file: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot import the CSV file"), failure_text(error));
     }
     set_controls_enabled(true);
 }

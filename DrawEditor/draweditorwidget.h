@@ -3,7 +3,7 @@
 // exchanges it with a CSV file and exports it as a patch text (.hext). The executable is never
 // written.
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 
 #include <QIcon>
 #include <QString>
@@ -16,7 +16,7 @@ class GameData;
 class QComboBox;
 class QPushButton;
 
-class DrawEditorWidget : public QWidget, public DocumentEditor {
+class DrawEditorWidget : public EditorPage {
     Q_OBJECT
 public:
     explicit DrawEditorWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -27,12 +27,16 @@ public:
     const QString& game_data_folder() const { return m_game_data_folder; }
     DrawManager& manager() { return *m_manager; }
     DrawWidget* table() const { return m_table; }
-    // The executable read and whether the list holds edits that no patch text or CSV file has taken yet.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action. The
+    // document is the executable read, modified while the list holds edits that no patch text or CSV
+    // file has taken yet.
+    void open_action() override { open_file(); }
+    void open_path(const QString& path) override { open_file(path); }
     bool save_document() override { return save_hext(); }
 
 public slots:
-    void open_file();
+    // Reads the draw point table of `path`, or of the executable picked in a dialog when it is empty.
+    void open_file(const QString& path = QString());
     // Both true when the file was written.
     bool save_hext();
     bool export_csv();
@@ -49,7 +53,6 @@ protected:
     virtual void show_notice(const QString& text);
     virtual QString ask_csv_save_file(const QString& proposed);
     virtual QString ask_csv_open_file();
-    virtual void show_error(const QString& text);
     virtual void show_encoding_error();
 
 private:
@@ -63,7 +66,6 @@ private:
     QIcon m_window_icon;
     std::unique_ptr<GameData> m_game_data;
     std::unique_ptr<DrawManager> m_manager;
-    Document m_document;
     bool m_has_list = false;
 
     QPushButton* m_open_button = nullptr;

@@ -5,7 +5,6 @@
 #include "cardwidget.h"
 #include "quillaneerrors.h"
 #include "gamedata.h"
-#include "iconbutton.h"
 #include "nowheel.h"
 #include "quillanelog.h"
 
@@ -21,7 +20,7 @@
 #include <QVBoxLayout>
 
 DrosselWidget::DrosselWidget(const QString& icon_path, const QString& game_data_path, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_game_data_path(game_data_path)
+    : EditorPage(QStringLiteral("Drossel"), icon_path, parent), m_icon_path(icon_path), m_game_data_path(game_data_path)
 {
     m_game_data = std::make_unique<GameData>(game_data_path);
     m_game_data->load_card_data();
@@ -33,13 +32,13 @@ DrosselWidget::DrosselWidget(const QString& icon_path, const QString& game_data_
     setWindowTitle(QStringLiteral("Drossel"));
     setWindowIcon(m_window_icon);
 
-    m_open_button = make_icon_button(icons.filePath(QStringLiteral("folder.png")), QStringLiteral("Open data file"), this);
-    m_save_button = make_icon_button(icons.filePath(QStringLiteral("save.svg")), QStringLiteral("Save to file"), this);
+    m_open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open data file"), QStringLiteral("open"));
+    m_save_button = add_icon_button(QStringLiteral("save.svg"), QStringLiteral("Save to file"), QStringLiteral("save"));
     m_save_button->setEnabled(false); // a patch without card lines is of no use
-    m_patch_button =
-        make_icon_button(icons.filePath(QStringLiteral("hext_upload.png")), QStringLiteral("Open hext file"), this);
+    m_patch_button = add_icon_button(QStringLiteral("hext_upload.png"), QStringLiteral("Open hext file"),
+                                     QStringLiteral("patch"));
     m_patch_button->setEnabled(false); // read over an executable's table
-    connect(m_open_button, &QPushButton::clicked, this, &DrosselWidget::open_file);
+    connect(m_open_button, &QPushButton::clicked, this, [this] { open_file(); });
     connect(m_save_button, &QPushButton::clicked, this, &DrosselWidget::save_file);
     connect(m_patch_button, &QPushButton::clicked, this, &DrosselWidget::open_patch);
 
@@ -127,15 +126,6 @@ void DrosselWidget::show_notice(const QString& text)
     box.exec();
 }
 
-void DrosselWidget::show_error(const QString& text)
-{
-    quillane_log(text);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Drossel - Error"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowIcon(m_window_icon);
-    box.exec();
-}
-
 bool DrosselWidget::language_usable()
 {
     const QString lang = language();
@@ -159,13 +149,13 @@ void DrosselWidget::set_controls_enabled(bool enabled)
     m_size->setEnabled(enabled);
 }
 
-void DrosselWidget::open_file()
+void DrosselWidget::open_file(const QString& given)
 {
-    if (!may_drop_edits(this, QStringLiteral("Drossel")))
+    if (!may_drop_edits())
         return;
     set_controls_enabled(false);
     try {
-        const QString path = ask_exe_file();
+        const QString path = given.isEmpty() ? ask_exe_file() : given;
         if (!path.isEmpty() && language_usable()) {
             // Read into a fresh table: a failed opening keeps the rows of the previous executable.
             auto fresh = std::make_unique<CardManager>(*m_game_data);
@@ -175,10 +165,11 @@ void DrosselWidget::open_file()
             m_manager = std::move(fresh);
             m_document.set_clean(path);
             build_rows();
+            emit file_opened(path);
             report_unreadable_sheets();
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot open the card table: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot open the card table"), failure_text(error));
     }
     set_controls_enabled(true);
 }
@@ -204,7 +195,7 @@ void DrosselWidget::open_patch()
             show_notice(lines.join(QStringLiteral("\n\n")));
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
+        report_error(QStringLiteral("Cannot read the patch: ") + failure_text(error));
     }
     set_controls_enabled(true);
 }
@@ -243,7 +234,7 @@ void DrosselWidget::report_unreadable_sheets()
         errors.append(error);
     }
     if (!errors.isEmpty())
-        show_error(QStringLiteral("The card pictures of this set cannot be shown: ") + errors.join(QLatin1Char('\n')));
+        report_failure(QStringLiteral("The card pictures of this set cannot be shown"), errors.join(QLatin1Char('\n')));
 }
 
 void DrosselWidget::change_card_mod()
@@ -253,7 +244,7 @@ void DrosselWidget::change_card_mod()
             row->change_card_mod(m_mod->currentIndex(), m_size->value());
         report_unreadable_sheets();
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot show the cards: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot show the cards"), failure_text(error));
     }
 }
 
@@ -271,7 +262,7 @@ bool DrosselWidget::save_file()
             saved = true;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Cannot save the patch: ") + failure_text(error));
+        report_failure(QStringLiteral("Cannot save the patch"), failure_text(error));
     }
     set_controls_enabled(true);
     return saved;

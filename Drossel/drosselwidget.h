@@ -2,7 +2,7 @@
 // The hub's card value editor: reads the card table out of a game executable, shows one row per
 // card and exports the edited values as a patch text (.hext). The executable is never written.
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 
 #include <QIcon>
 #include <QString>
@@ -19,7 +19,7 @@ class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
-class DrosselWidget : public QWidget, public DocumentEditor {
+class DrosselWidget : public EditorPage {
     Q_OBJECT
 public:
     explicit DrosselWidget(const QString& icon_path = QStringLiteral("Resources"),
@@ -30,12 +30,16 @@ public:
     const QString& game_data_path() const { return m_game_data_path; }
     CardManager& manager() { return *m_manager; }
     const QVector<CardWidget*>& rows() const { return m_rows; }
-    // The executable read and whether the card values hold edits no patch text has taken yet.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action. The
+    // document is the executable read, modified while the card values hold edits no patch text has
+    // taken yet.
+    void open_action() override { open_file(); }
+    void open_path(const QString& path) override { open_file(path); }
     bool save_document() override { return save_file(); }
 
 public slots:
-    void open_file();
+    // Reads the card table of `path`, or of the executable picked in a dialog when it is empty.
+    void open_file(const QString& path = QString());
     // True when the patch text was written.
     bool save_file();
     // Reads a patch text back over the open executable's table, so the work goes on from it.
@@ -50,7 +54,6 @@ protected:
     virtual void show_notice(const QString& text);
     // Whether to go on with a language whose positions exe.json does not confirm.
     virtual bool accept_unconfirmed_language(const QString& text);
-    virtual void show_error(const QString& text);
 
 private slots:
     void change_card_mod();
@@ -70,7 +73,6 @@ private:
     QIcon m_window_icon;
     std::unique_ptr<GameData> m_game_data;
     std::unique_ptr<CardManager> m_manager;
-    Document m_document;
     QVector<CardWidget*> m_rows;
     QStringList m_reported_sheets;
 

@@ -1,6 +1,5 @@
 #include "garrowshop.h"
 
-#include "iconbutton.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
@@ -22,12 +21,11 @@
 namespace {
 
 const QString TITLE = QStringLiteral("GarrowShop");
-const QString ERROR_TITLE = QStringLiteral("GarrowShop - Error");
 
 } // namespace
 
 GarrowShop::GarrowShop(const QString& resource_folder, QWidget* parent)
-    : QWidget(parent), m_resource_folder(resource_folder)
+    : EditorPage(TITLE, resource_folder, parent), m_resource_folder(resource_folder)
 {
     setWindowTitle(TITLE);
     setWindowIcon(QIcon(QDir(m_resource_folder).filePath(QStringLiteral("icon.png"))));
@@ -63,11 +61,11 @@ void GarrowShop::build_window()
     auto* main_layout = new QVBoxLayout(this);
 
     auto* top_row = new QHBoxLayout;
-    const QDir resources(m_resource_folder);
-    m_open_button = make_icon_button(resources.filePath(QStringLiteral("folder.png")),
-                                     QStringLiteral("Open a shop.bin file"), this);
-    m_save_button = make_icon_button(resources.filePath(QStringLiteral("save.svg")),
-                                     QStringLiteral("Save the shops in the open shop.bin (irreversible)"), this);
+    m_open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a shop.bin file"),
+                                    QStringLiteral("open"));
+    m_save_button = add_icon_button(QStringLiteral("save.svg"),
+                                    QStringLiteral("Save the shops in the open shop.bin (irreversible)"),
+                                    QStringLiteral("save"));
     connect(m_open_button, &QPushButton::clicked, this, [this] { load_file(); });
     m_save_button->setEnabled(false); // nothing to save into before a file is open
     connect(m_save_button, &QPushButton::clicked, this, &GarrowShop::save_file);
@@ -125,23 +123,9 @@ QString GarrowShop::ask_shop_file()
                                         QStringLiteral("*.bin"));
 }
 
-void GarrowShop::show_error(const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, ERROR_TITLE, text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void GarrowShop::report_failure(const QString& action, const QString& message)
-{
-    const QString text = action + QStringLiteral(": ") + message;
-    quillane_log(text);
-    show_error(text);
-}
-
 void GarrowShop::load_file(const QString& path)
 {
-    if (!m_manager || !may_drop_edits(this, TITLE))
+    if (!m_manager || !may_drop_edits())
         return;
     const QString file = path.isEmpty() ? ask_shop_file() : path;
     if (file.isEmpty())
@@ -158,6 +142,7 @@ void GarrowShop::load_file(const QString& path)
     m_document.set_clean(file);
     m_save_button->setEnabled(true);
     reload_item();
+    emit file_opened(file);
 }
 
 bool GarrowShop::save_file()

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 #include "garrowmanager.h"
 
 class QCheckBox;
@@ -15,7 +15,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class GarrowShop : public QWidget, public DocumentEditor {
+class GarrowShop : public EditorPage {
     Q_OBJECT
 public:
     static constexpr int NB_COLUMN_ITEM = 4;
@@ -29,8 +29,9 @@ public:
     // Null when the editor could not start.
     GarrowManager* manager() const { return m_manager.get(); }
     const QString& file_path() const { return m_file_path; }
-    // The open shop file and whether its shops hold unsaved edits.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action.
+    void open_action() override { load_file(); }
+    void open_path(const QString& path) override { load_file(path); }
     bool save_document() override { return save_file(); }
     int current_shop_index() const { return m_current_shop_index; }
 
@@ -52,12 +53,10 @@ public slots:
 protected:
     // The dialog and the message box, overridable so tests can drive the editor without them.
     virtual QString ask_shop_file();
-    virtual void show_error(const QString& text);
 
 private:
     void build_window();
     void show_startup_error();
-    void report_failure(const QString& action, const QString& message);
     void store_item(int entry);
     void store_rare(int entry);
     void mark_modified();
@@ -66,7 +65,6 @@ private:
     QString m_startup_error;
     std::unique_ptr<GarrowManager> m_manager;
     QString m_file_path;
-    Document m_document;
     int m_current_shop_index = 0;
 
     QPushButton* m_open_button = nullptr;

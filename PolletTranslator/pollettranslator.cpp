@@ -1,6 +1,7 @@
 #include "pollettranslator.h"
 
 #include "atomicfile.h"
+#include "progressdialog.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "ff8text.h"
@@ -81,16 +82,6 @@ const QList<QPair<FileType, QString>>& warning_texts()
     return texts;
 }
 
-QPushButton* square_button(QWidget* parent, const QString& icon_path, const QString& icon, const QString& tooltip)
-{
-    auto* button = new QPushButton(parent);
-    button->setIcon(QIcon(QDir(icon_path).filePath(icon)));
-    button->setIconSize(QSize(30, 30));
-    button->setFixedSize(40, 40);
-    button->setToolTip(tooltip);
-    return button;
-}
-
 } // namespace
 
 bool PolletTranslator::run_kind_work(TranslatorKind* kind, const QString& title, const std::function<void()>& work,
@@ -128,7 +119,8 @@ bool PolletTranslator::job_running() const
 }
 
 PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game_data_folder, QWidget* parent)
-    : QWidget(parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder), m_game_data(game_data_folder)
+    : EditorPage(TITLE, icon_path, parent), m_icon_path(icon_path), m_game_data_folder(game_data_folder),
+      m_game_data(game_data_folder)
 {
     m_job = new LongJob(this, TITLE);
     setWindowTitle(TITLE);
@@ -145,17 +137,20 @@ PolletTranslator::PolletTranslator(const QString& icon_path, const QString& game
 
     auto* main_layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    m_open_button = square_button(this, icon_path, QStringLiteral("folder.png"),
-                                  QStringLiteral("Open data file (choose a file type first"));
-    m_save_button = square_button(this, icon_path, QStringLiteral("save.svg"), QStringLiteral("Save to file"));
-    m_csv_save_button = square_button(this, icon_path, QStringLiteral("csv_save.png"), QStringLiteral("Save to csv"));
-    m_csv_upload_button = square_button(this, icon_path, QStringLiteral("csv_upload.png"), QStringLiteral("Upload csv"));
-    m_compress_button = square_button(this, icon_path, QStringLiteral("compress.png"), QStringLiteral("Compress data"));
-    m_uncompress_button =
-        square_button(this, icon_path, QStringLiteral("uncompress.png"), QStringLiteral("Uncompress data"));
-    m_info_button = square_button(this, icon_path, QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"));
-    for (QPushButton* button : {m_open_button, m_save_button, m_csv_save_button, m_csv_upload_button, m_compress_button,
-                                m_uncompress_button, m_info_button})
+    m_open_button = add_icon_button(QStringLiteral("folder.png"),
+                                    QStringLiteral("Open data file (choose a file type first"), QStringLiteral("open"));
+    m_save_button = add_icon_button(QStringLiteral("save.svg"), QStringLiteral("Save to file"), QStringLiteral("save"));
+    m_csv_save_button = add_icon_button(QStringLiteral("csv_save.png"), QStringLiteral("Save to csv"),
+                                        QStringLiteral("csv_save"));
+    m_csv_upload_button = add_icon_button(QStringLiteral("csv_upload.png"), QStringLiteral("Upload csv"),
+                                          QStringLiteral("csv_upload"));
+    m_compress_button = add_icon_button(QStringLiteral("compress.png"), QStringLiteral("Compress data"),
+                                        QStringLiteral("compress"));
+    m_uncompress_button = add_icon_button(QStringLiteral("uncompress.png"), QStringLiteral("Uncompress data"),
+                                          QStringLiteral("uncompress"));
+    m_info_button = add_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
+                                    QStringLiteral("info"));
+    for (QPushButton* button : top_buttons())
         top->addWidget(button);
     top->addWidget(new QLabel(QStringLiteral("File type to load:"), this));
     m_file_kind = new QComboBox(this);
@@ -304,7 +299,7 @@ void PolletTranslator::show_message(QMessageBox::Icon icon, const QString& title
     box.exec();
 }
 
-void PolletTranslator::show_error(const QString& action, const std::exception& error)
+void PolletTranslator::report_exception(const QString& action, const std::exception& error)
 {
     // Stopped by the user from the busy dialog: not an error.
     if (const auto* cancelled = dynamic_cast<const CancelledError*>(&error)) {
@@ -312,11 +307,13 @@ void PolletTranslator::show_error(const QString& action, const std::exception& e
         show_message(QMessageBox::Information, TITLE, cancelled->message().toHtmlEscaped());
         return;
     }
-    const QString message = action + QStringLiteral(": ") + QString::fromUtf8(error.what());
-    quillane_log(ERROR_TITLE + QStringLiteral(": ") + message);
+    report_failure(action, QString::fromUtf8(error.what()));
+}
+
+void PolletTranslator::show_error(const QString& text)
+{
     // Line breaks matter in a tool's quoted output.
-    show_message(QMessageBox::Critical, ERROR_TITLE,
-                 message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+    show_message(QMessageBox::Critical, ERROR_TITLE, text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
 }
 
 bool PolletTranslator::refuse_without_file(const QString& action)
@@ -494,14 +491,34 @@ QString files_shown_name(TranslatorKind& kind, const TranslatorChosenFiles& chos
 
 void PolletTranslator::open_file()
 {
-    if (!may_drop_edits(this, TITLE))
+    open_files({});
+}
+
+void PolletTranslator::open_path(const QString& path)
+{
+    // The combo entry of the file's kind, so that the window reads as if it had been chosen there.
+    if (const TranslatorKindEntry* entry = translator_kind_for_file(QFileInfo(path).fileName())) {
+        const QList<TranslatorFileChoice>& choices = translator_file_choices();
+        for (int i = 0; i < choices.size(); ++i)
+            if (choices[i].file_types.contains(entry->file_type)) {
+                m_file_kind->setCurrentIndex(i);
+                break;
+            }
+    }
+    open_files({path});
+}
+
+void PolletTranslator::open_files(const QStringList& given)
+{
+    if (!may_drop_edits())
         return;
     quillane_log(QStringLiteral("Loading file"));
     m_scroll_area->setEnabled(false);
     m_open_button->setEnabled(false);
     try {
         const TranslatorFileChoice choice = translator_file_choices().value(m_file_kind->currentIndex());
-        const QStringList files = ask_open_files(QStringLiteral("Find file"), choice.filter, choice.multiple_files);
+        const QStringList files =
+            given.isEmpty() ? ask_open_files(QStringLiteral("Find file"), choice.filter, choice.multiple_files) : given;
         remember_folder(files);
         const TranslatorChosenFiles chosen = translator_choose_files(files, choice.multiple_files);
         if (!chosen.paths.isEmpty()) {
@@ -518,14 +535,14 @@ void PolletTranslator::open_file()
             return;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Opening the file failed"), error);
+        report_exception(QStringLiteral("Opening the file failed"), error);
     }
     refresh_controls();
 }
 
 bool PolletTranslator::open_paths(const QStringList& paths, const QString& companion_path)
 {
-    if (!may_drop_edits(this, TITLE))
+    if (!may_drop_edits())
         return false;
     bool opened = false;
     m_scroll_area->setEnabled(false);
@@ -546,7 +563,7 @@ bool PolletTranslator::open_paths(const QStringList& paths, const QString& compa
                 }
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Opening the file failed"), error);
+        report_exception(QStringLiteral("Opening the file failed"), error);
     }
     refresh_controls();
     return opened;
@@ -579,7 +596,7 @@ bool PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::uni
                 show_opened(std::move(*opened), chosen);
                 *shown = true;
             } catch (const std::exception& caught) {
-                show_error(QStringLiteral("Opening the file failed"), caught);
+                report_exception(QStringLiteral("Opening the file failed"), caught);
             }
             refresh_controls();
         });
@@ -599,6 +616,8 @@ void PolletTranslator::show_opened(std::unique_ptr<TranslatorKind> kind, const T
     m_file_loaded_label->setText(QStringLiteral("File loaded: ") + shown_name);
     m_document.set_clean(QFileInfo(chosen.paths.first()).dir().filePath(shown_name));
     build_views();
+    if (chosen.paths.size() == 1)
+        emit file_opened(chosen.paths.first());
     // A new file starts at its first row, whatever the last one showed.
     m_tab_holder->setCurrentIndex(0);
     m_scroll_area->verticalScrollBar()->setValue(0);
@@ -644,7 +663,7 @@ bool PolletTranslator::save_file()
                                      report->lead.toHtmlEscaped() + QStringLiteral("<b>") +
                                          report->name.toHtmlEscaped() + QStringLiteral("</b>"));
                     } catch (const std::exception& caught) {
-                        show_error(QStringLiteral("Saving failed, nothing was written"), caught);
+                        report_exception(QStringLiteral("Saving failed, nothing was written"), caught);
                     }
                     m_save_button->setDown(false);
                     refresh_controls();
@@ -652,7 +671,7 @@ bool PolletTranslator::save_file()
             return *saved;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Saving failed, nothing was written"), error);
+        report_exception(QStringLiteral("Saving failed, nothing was written"), error);
     }
     m_save_button->setDown(false);
     refresh_controls();
@@ -692,14 +711,14 @@ bool PolletTranslator::save_csv()
                                          *report, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
                                          .toHtmlEscaped());
                     } catch (const std::exception& caught) {
-                        show_error(QStringLiteral("Exporting the CSV failed"), caught);
+                        report_exception(QStringLiteral("Exporting the CSV failed"), caught);
                     }
                     refresh_controls();
                 });
             return *saved;
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Exporting the CSV failed"), error);
+        report_exception(QStringLiteral("Exporting the CSV failed"), error);
     }
     refresh_controls();
     return *saved;
@@ -762,7 +781,7 @@ void PolletTranslator::show_import_error(const std::exception& error)
         return;
     }
     // An outside tool that failed may have written part of the archive: no promise then.
-    show_error(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
+    report_exception(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
                                                 : QStringLiteral("Importing the CSV failed, no text was changed"),
                error);
 }
@@ -776,7 +795,7 @@ void PolletTranslator::compress()
         m_kind->compress();
         m_document.set_modified();
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Compressing failed"), error);
+        report_exception(QStringLiteral("Compressing failed"), error);
     }
     refresh_rows();
     refresh_controls();
@@ -791,7 +810,7 @@ void PolletTranslator::uncompress()
         m_kind->uncompress();
         m_document.set_modified();
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Uncompressing failed"), error);
+        report_exception(QStringLiteral("Uncompressing failed"), error);
     }
     refresh_rows();
     refresh_controls();
@@ -913,7 +932,7 @@ void PolletTranslator::open_reference()
             show_message(QMessageBox::Warning, REFERENCE_TITLE,
                          differences.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Opening the reference failed, the reference shown stays"), error);
+        report_exception(QStringLiteral("Opening the reference failed, the reference shown stays"), error);
     }
     refresh_controls();
 }
@@ -937,7 +956,7 @@ void PolletTranslator::open_width_table()
             refresh_problems();
         }
     } catch (const std::exception& error) {
-        show_error(QStringLiteral("Reading the character widths failed, the width check stays as it was"), error);
+        report_exception(QStringLiteral("Reading the character widths failed, the width check stays as it was"), error);
     }
     refresh_controls();
 }

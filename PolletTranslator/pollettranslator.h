@@ -3,7 +3,7 @@
 // texts as CSV. Everything a kind does goes through the kind table (model/translatorkind.h); the window
 // only builds views from what the kind returns and drives it from its buttons.
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 #include "gamedata.h"
 #include "translatorkind.h"
 #include "translatorreference.h"
@@ -34,7 +34,7 @@ class SectionWidget;
 class TabHolderWidget;
 class TranslationWidget;
 
-class PolletTranslator : public QWidget, public DocumentEditor {
+class PolletTranslator : public EditorPage {
     Q_OBJECT
 public:
     explicit PolletTranslator(const QString& icon_path = QStringLiteral("Resources"),
@@ -51,8 +51,12 @@ public:
     // A long run of the kind (an archive tool) on the worker; the window is disabled meanwhile.
     bool job_running() const;
     LongJob* job() const { return m_job; }
-    // The open file and whether its texts hold edits no save (or CSV export) has written yet.
-    Document& document() override { return m_document; }
+    // What the hub calls: the open button's action, a file given, the save button's action. The
+    // document is the open file, modified while its texts hold edits no save (or CSV export) has
+    // written yet.
+    void open_action() override { open_file(); }
+    // The file kind is chosen from the name, as the open button's dialog would.
+    void open_path(const QString& path) override;
     bool save_document() override { return save_file(); }
 
     // Opens files without a dialog, of the kind their name says (the hub opens a game's files this
@@ -111,7 +115,11 @@ private:
     void show_imported(const TranslatorCsvImportReport& report);
     void show_import_error(const std::exception& error);
 
-    void show_error(const QString& action, const std::exception& error);
+    // A failed action: a stop asked for in the busy dialog is said as such, anything else goes to the error box.
+    void report_exception(const QString& action, const std::exception& error);
+    void show_error(const QString& text) override;
+    // Opens `given` (the dialog is asked for the files when it is empty).
+    void open_files(const QStringList& given);
     // Opens the chosen files into `kind` and shows them (an archive kind on the worker); true when they
     // are shown on return. A failure is reported and leaves the open file.
     bool open_chosen(const TranslatorChosenFiles& chosen, std::unique_ptr<TranslatorKind> kind,
@@ -155,7 +163,6 @@ private:
     FileType m_file_loaded_type = FileType::NONE;
     QStringList m_file_loaded;
     QString m_file_loaded_name;
-    Document m_document;
     QList<SectionWidget*> m_section_widget_list;
 
     QPushButton* m_open_button = nullptr;

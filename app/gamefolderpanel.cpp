@@ -2,7 +2,7 @@
 
 #include "braskaiwidget.h"
 #include "document.h"
-#include "documenteditor.h"
+#include "editorpage.h"
 #include "gameinstall.h"
 #include "garrowshop.h"
 #include "installedit.h"
@@ -481,7 +481,7 @@ bool GameFolderPanel::open_prepared(const std::shared_ptr<const GameInstall>& in
     auto origin = std::make_shared<InstallOrigin>(install, std::move(edit));
     const QStringList paths = origin->edit().open_paths();
     QWidget* widget = nullptr;
-    DocumentEditor* editor = nullptr;
+    EditorPage* editor = nullptr;
     switch (target_of(file.kind)) {
     case Target::TRANSLATOR:
         widget = m_hub.translator;
@@ -518,7 +518,7 @@ bool GameFolderPanel::open_prepared(const std::shared_ptr<const GameInstall>& in
 
 void GameFolderPanel::refresh_shown()
 {
-    DocumentEditor* editor = m_hub.shown_editor ? m_hub.shown_editor() : nullptr;
+    EditorPage* editor = m_hub.shown_editor ? m_hub.shown_editor() : nullptr;
     auto* origin = editor ? dynamic_cast<InstallOrigin*>(editor->document().origin()) : nullptr;
     if (!origin) {
         m_shown_label->setText(QStringLiteral("Shown: no file of the game folder"));
@@ -539,7 +539,7 @@ void GameFolderPanel::refresh_shown()
 
 void GameFolderPanel::revert_to_game_file()
 {
-    DocumentEditor* editor = m_hub.shown_editor ? m_hub.shown_editor() : nullptr;
+    EditorPage* editor = m_hub.shown_editor ? m_hub.shown_editor() : nullptr;
     auto* shown = editor ? dynamic_cast<InstallOrigin*>(editor->document().origin()) : nullptr;
     if (!shown || !shown->can_revert())
         return;

@@ -11,7 +11,7 @@
 #include <memory>
 
 class BraskAIWidget;
-class DocumentEditor;
+class EditorPage;
 class GameInstall;
 class GarrowShop;
 class InstallEdit;
@@ -38,7 +38,7 @@ public:
         BraskAIWidget* ai_editor = nullptr;
         GarrowShop* shop_editor = nullptr;
         std::function<void(QWidget* editor)> show_editor;
-        std::function<DocumentEditor*()> shown_editor;
+        std::function<EditorPage*()> shown_editor;
     };
 
     // The tree's group of each kind, in tree order ("Kernel", "Monster files" ...).

@@ -1,16 +1,25 @@
 #pragma once
-// The hub window: the editor selector and the external tool row above the seven editors,
-// of which exactly one is visible. Editors are built once, so each keeps its work while hidden.
+// The hub window: a menu bar, the editor selector and the external tool row above the seven editors,
+// of which exactly one is visible. Editors are built once, so each keeps its work while hidden. The
+// window keeps the size the user gives it: an editor larger than the window scrolls inside it. Size,
+// position and the recent files are kept in the settings between starts.
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
 
-class DocumentEditor;
+class EditorPage;
+class QAction;
 class QCloseEvent;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QStackedWidget;
 class ExeLauncher;
 class ExternalToolWidget;
 class GameFolderPanel;
@@ -32,6 +41,8 @@ public:
     };
     static constexpr int NB_EDITOR = 7;
     static constexpr int NB_EXTERNAL_TOOL = 9;
+    // Files kept in File > Open recent, the newest first, over all editors.
+    static constexpr int NB_RECENT_FILE = 8;
 
     explicit KelvornWidget(const QString& resources_path = QStringLiteral("Resources"),
                            const QString& game_data_path = QStringLiteral("Quillane"), QWidget* parent = nullptr);
@@ -48,14 +59,35 @@ public:
     static void set_log_to_file(bool enabled);
 
     QComboBox* program_selector() const { return m_program_selector; }
-    QWidget* editor(int index) const { return m_editors.at(static_cast<size_t>(index)); }
+    EditorPage* editor(int index) const { return m_editors.at(static_cast<size_t>(index)); }
+    // The index of the editor shown.
+    int current_editor() const { return m_current_editor; }
+    // Shows editor `index` as choosing it in the selector does.
+    void show_editor(int index);
     ExternalToolWidget* tool_widget(int index) const { return m_tool_widgets.at(static_cast<size_t>(index)); }
     ExeLauncher* launcher(int index) const { return m_launchers.at(static_cast<size_t>(index)).get(); }
     ToolUpdateWidget* update_widget() const { return m_update_widget; }
     QWidget* header_widget() const { return m_header_widget; }
     QFrame* separator() const { return m_separator; }
-    // The editor's document side; null for an editor that holds no document (the spreadsheet tool).
-    DocumentEditor* document_editor(int index) const { return m_document_editors.at(static_cast<size_t>(index)); }
+    // The editor as a holder of a document; null for an editor that holds none (the spreadsheet tool).
+    EditorPage* document_editor(int index) const;
+
+    QMenuBar* menu_bar() const { return m_menu_bar; }
+    QAction* open_action() const { return m_open_action; }
+    QAction* save_action() const { return m_save_action; }
+    QAction* save_all_action() const { return m_save_all_action; }
+    QAction* quit_action() const { return m_quit_action; }
+    QAction* readme_action() const { return m_readme_action; }
+    QMenu* recent_menu() const { return m_recent_menu; }
+    // The recent files, the newest first.
+    QStringList recent_files() const;
+
+    // Opens each file in the editor of its kind (the shown one when it opens that kind): what a drop
+    // on the window does. A file no editor opens is answered in a box.
+    void open_files(const QStringList& paths);
+
+    // The window's size on a first start: every editor's wish, within the screen's free area.
+    QSize first_start_size() const;
     // The game install beside the editors (hidden until a game folder is opened) and its button.
     GameFolderPanel* game_panel() const { return m_game_panel; }
     QPushButton* game_folder_button() const { return m_game_folder_button; }
@@ -65,8 +97,11 @@ public slots:
     void open_game_folder();
 
 protected:
-    // With unsaved edits anywhere, asks once (Save all / Discard / Cancel) before the window closes.
+    // With unsaved edits anywhere, asks once (Save all / Discard / Cancel) before the window closes;
+    // a window that closes keeps its size and position for the next start.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void _program_option_change();
@@ -80,13 +115,34 @@ private:
     void show_editor(QWidget* editor);
     // Saves every modified editor, each shown while it saves; false at the first that did not write.
     bool save_all_documents();
+    void build_menus();
+    // Tab goes from the selector to the shown editor's controls, then to the tool row.
+    void order_focus_chain();
+    // Focus on the first control of the shown editor.
+    void focus_editor();
+    void refresh_actions();
+    void remember_file(int editor, const QString& path);
+    void refresh_recent_menu();
+    void open_recent(int editor, const QString& path);
+    void show_about();
+    void show_readme();
+    void refuse(const QString& text);
 
     QComboBox* m_program_selector = nullptr;
     ToolUpdateWidget* m_update_widget = nullptr;
     QWidget* m_header_widget = nullptr;
     QFrame* m_separator = nullptr;
-    std::array<QWidget*, NB_EDITOR> m_editors {};
-    std::array<DocumentEditor*, NB_EDITOR> m_document_editors {};
+    std::array<EditorPage*, NB_EDITOR> m_editors {};
+    std::array<QScrollArea*, NB_EDITOR> m_pages {};
+    QStackedWidget* m_stack = nullptr;
+    int m_current_editor = 0;
+    QMenuBar* m_menu_bar = nullptr;
+    QAction* m_open_action = nullptr;
+    QAction* m_save_action = nullptr;
+    QAction* m_save_all_action = nullptr;
+    QAction* m_quit_action = nullptr;
+    QAction* m_readme_action = nullptr;
+    QMenu* m_recent_menu = nullptr;
     std::array<ExternalToolWidget*, NB_EXTERNAL_TOOL> m_tool_widgets {};
     std::array<std::unique_ptr<ExeLauncher>, NB_EXTERNAL_TOOL> m_launchers;
     GameFolderPanel* m_game_panel = nullptr;

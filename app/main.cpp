@@ -22,6 +22,8 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Set once: the hub's settings (window size and place, recent files) are kept under these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvorn"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvorn"));
 
     // Parsed before the application object exists, so a usage error needs no display.

@@ -85,13 +85,7 @@ protected:
         const DiagnosticsOnStderr diagnostics;
         if (files.isEmpty())
             throw CliUsageError(QStringLiteral("at least one FILE is needed"));
-        bool monsters = true;
-        for (const QString& file : files) {
-            const QString name = QFileInfo(file).fileName();
-            monsters = monsters && name.contains(QLatin1String("c0m"), Qt::CaseInsensitive) &&
-                       name.contains(QLatin1String(".dat"), Qt::CaseInsensitive);
-        }
-        const TranslatorChosenFiles chosen = translator_choose_files(files, monsters);
+        const TranslatorChosenFiles chosen = translator_choose_files(files, translator_monster_files(files));
         if (chosen.paths.isEmpty())
             throw std::runtime_error("none of the monster files can be used (c0m127 and numbers from 144 up are garbage)");
         std::unique_ptr<TranslatorKind> kind = translator_create_kind(context.game_data(), chosen.display_name);

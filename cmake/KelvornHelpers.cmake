@@ -40,6 +40,7 @@ function(kelvorn_stage_runtime)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Quillane/Resources ${KELVORN_STAGE_DIR}/Quillane/Resources
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVORN_STAGE_DIR}/ToolUpdate
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/ToolUpdate/list.json ${KELVORN_STAGE_DIR}/ToolUpdate/list.json
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/README.md ${KELVORN_STAGE_DIR}/README.md
     COMMENT "Staging runtime folders in ${KELVORN_STAGE_DIR}"
     VERBATIM)
 endfunction()

@@ -212,6 +212,14 @@ std::optional<int> monster_number(const QString& file_name)
 
 } // namespace
 
+bool translator_monster_files(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (!BattleKind::matches(QFileInfo(path).fileName()))
+            return false;
+    return true;
+}
+
 TranslatorChosenFiles translator_choose_files(const QStringList& paths, bool monster_files)
 {
     TranslatorChosenFiles chosen;

@@ -243,6 +243,9 @@ struct TranslatorChosenFiles {
     QString display_name;
 };
 TranslatorChosenFiles translator_choose_files(const QStringList& paths, bool monster_files);
+// Whether every one of `paths` is named as a monster file (c0m and .dat in the name, letter case
+// ignored), so that they open together as monster files.
+bool translator_monster_files(const QStringList& paths);
 // The names of several files for messages and titles: "c0m001.dat, c0m003.dat", the first few and
 // "and 12 more" past them.
 QString translator_file_names(const QStringList& paths);

@@ -1,7 +1,6 @@
 #include "exelauncher.h"
 #include "kelvornlauncher.h"
 #include "outputcapture.h"
-#include "vintorlauncher.h"
 #include "workingfolder.h"
 
 #include <QDir>
@@ -46,7 +45,7 @@ class ExeLauncherTest : public QObject {
 private slots:
     void terminate_before_any_start_does_nothing()
     {
-        VintorLauncher launcher(QStringLiteral("ExternalTools/Vintor/Vintor.exe"));
+        ExeLauncher launcher(QStringLiteral("ExternalTools/Vintor/Vintor.exe"));
         launcher.terminate();
         QVERIFY(!launcher.is_running());
         QCOMPARE(launcher.process_id(), 0);

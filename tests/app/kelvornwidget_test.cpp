@@ -21,17 +21,25 @@
 #include "toolupdatewidget.h"
 #include "workingfolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -78,6 +86,28 @@ struct BraskMessageCatcher {
     ~BraskMessageCatcher() { BraskMessage::set_handler({}); }
 };
 
+// Closes every file dialog as soon as it is shown and keeps its caption: what an open action asked.
+struct FileDialogCatcher {
+    QStringList captions;
+    QTimer timer;
+    FileDialogCatcher()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                captions.append(dialog->windowTitle());
+                dialog->reject();
+            }
+        });
+        timer.start(10);
+    }
+};
+
+void choose(KelvornWidget& hub, int index)
+{
+    hub.program_selector()->setCurrentIndex(index);
+    emit hub.program_selector()->activated(index);
+}
+
 QString file_text(const QString& path)
 {
     QFile file(path);
@@ -88,7 +118,20 @@ QString file_text(const QString& path)
 
 class KelvornWidgetTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_settings;
+
 private slots:
+    // The hub keeps its size and recent files in the settings: the tests' own, each test starting
+    // as a first start.
+    void initTestCase()
+    {
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("KelvornTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("KelvornTest"));
+    }
+    void init() { QSettings().clear(); }
+
     void builds_the_frame()
     {
         KelvornWidget hub(QStringLiteral("MyIcons"));
@@ -412,6 +455,200 @@ private slots:
                  qPrintable(boxes[0]));
         QVERIFY2(boxes[0].contains(QStringLiteral("Vintor is not installed")) && boxes[0].contains(QStringLiteral("Download all tools")),
                  qPrintable(boxes[0]));
+    }
+
+    // A size the user gives stays whichever editor is shown; an editor larger than the window scrolls.
+    void keeps_its_size_across_editor_switches()
+    {
+        KelvornWidget hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        const QSize size = hub.minimumSizeHint() + QSize(40, 20);
+        hub.resize(size);
+        for (int index : {1, 2, 3, 4, 5, 6, 0, 1}) {
+            choose(hub, index);
+            QCoreApplication::processEvents();
+            QCOMPARE(hub.size(), size);
+            QCOMPARE(hub.current_editor(), index);
+        }
+        // The spreadsheet tool is taller than this window: it scrolls inside it.
+        choose(hub, 1);
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<QScrollArea*>(hub.editor(1)->parentWidget()->parentWidget());
+        QVERIFY(page);
+        QVERIFY(page->verticalScrollBar()->maximum() > 0);
+    }
+
+    void size_and_place_are_kept_for_the_next_start()
+    {
+        QSize size;
+        {
+            KelvornWidget first;
+            // A first start fits the screen's height (its width is at least the tool row's).
+            QVERIFY(first.first_start_size().height() <= first.screen()->availableGeometry().height());
+            QCOMPARE(first.size(), first.first_start_size());
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            size = QSize(first.minimumSizeHint().width() + 30, 500);
+            first.resize(size);
+            QVERIFY(first.close());
+        }
+        // The test screen is narrower than the tool row: the height tells.
+        KelvornWidget second;
+        QCOMPARE(second.height(), size.height());
+    }
+
+    // Ctrl+O is the shown editor's own open action: each one asks for its own kind of file.
+    void open_shortcut_reaches_the_shown_editor_data()
+    {
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<QString>("caption");
+        const QStringList captions = {"Search dat file", "Select dat file", "Find file", "Search shop.bin file",
+                                      "Find FF8 exe", "Search dat file", "Find FF8 exe"};
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
+            QTest::addRow("%s", qPrintable(KelvornWidget::TAMSEL_OPTION_ITEMS.at(i))) << i << captions.at(i);
+    }
+    void open_shortcut_reaches_the_shown_editor()
+    {
+        QFETCH(int, editor);
+        QFETCH(QString, caption);
+        KelvornWidget hub;
+        hub.show();
+        hub.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hub));
+        choose(hub, editor);
+        FileDialogCatcher dialogs;
+        QTest::keyClick(&hub, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(dialogs.captions, QStringList{caption});
+    }
+
+    // Ctrl+S saves the shown editor's file; with nothing open there is nothing to save.
+    void save_shortcut_saves_the_shown_editor()
+    {
+        QTemporaryDir dir;
+        const QString shop_path = dir.filePath(QStringLiteral("shop.bin"));
+        const QByteArray original = shopfixture::shop_file();
+        QVERIFY(testsupport::write_file(shop_path, original));
+        KelvornWidget hub;
+        hub.show();
+        hub.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hub));
+        choose(hub, 3);
+        QVERIFY(!hub.save_action()->isEnabled());
+        QVERIFY(!hub.save_all_action()->isEnabled());
+        auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+        shop->load_file(shop_path);
+        QVERIFY(hub.save_action()->isEnabled());
+        shop->rare_check(0)->click();
+        QVERIFY(hub.save_all_action()->isEnabled());
+        QTest::keyClick(&hub, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!shop->document().is_modified());
+        QVERIFY(testsupport::read_file(shop_path) != original);
+        QCOMPARE(hub.program_selector()->itemText(3), KelvornWidget::TAMSEL_OPTION_ITEMS.at(3));
+
+        // Ctrl+Shift+S saves every editor, from whichever is shown, and comes back to it.
+        shop->rare_check(1)->click();
+        const QByteArray once = testsupport::read_file(shop_path);
+        choose(hub, 0);
+        QTest::keyClick(&hub, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!shop->document().is_modified());
+        QVERIFY(testsupport::read_file(shop_path) != once);
+        QCOMPARE(hub.current_editor(), 0);
+    }
+
+    // Tab goes from the selector straight to the shown editor's own controls, not across the tool row.
+    void tab_reaches_the_editor_first()
+    {
+        KelvornWidget hub;
+        hub.show();
+        hub.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hub));
+        // The shown editor has the focus from the start.
+        QVERIFY(hub.editor(0)->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i) {
+            choose(hub, i);
+            hub.program_selector()->setFocus();
+            QTest::keyClick(hub.program_selector(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && hub.editor(i)->isAncestorOf(focus),
+                     qPrintable(KelvornWidget::TAMSEL_OPTION_ITEMS.at(i) + QStringLiteral(": ") +
+                                (focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ') +
+                                             focus->toolTip()
+                                       : QStringLiteral("none"))));
+        }
+    }
+
+    // A dropped file opens in the editor of its kind: the shown editor when it opens that kind.
+    void dropped_files_open_in_their_editor()
+    {
+        QTemporaryDir dir;
+        const QString shop_path = dir.filePath(QStringLiteral("shop.bin"));
+        QVERIFY(testsupport::write_file(shop_path, shopfixture::shop_file()));
+        const QString monster_path = dir.filePath(QStringLiteral("boss.dat"));
+        QVERIFY(testsupport::write_file(monster_path, testsupport::MonsterFixture::sample().build()));
+        const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(testsupport::write_file(notes, "hello"));
+
+        KelvornWidget hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        choose(hub, 5);
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(monster_path), QUrl::fromLocalFile(shop_path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&hub, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&hub, &drop);
+        QTRY_COMPARE(hub.editor(3)->current_file_name(), shop_path);
+        // The sequence editor was shown and opens monster files: the monster went there, not to the AI editor.
+        QCOMPARE(hub.editor(5)->current_file_name(), monster_path);
+        QVERIFY(hub.editor(0)->current_file_name().isEmpty());
+        QCOMPARE(hub.current_editor(), 3);
+        QCOMPARE(hub.recent_files(), (QStringList{shop_path, monster_path}));
+        delete mime;
+
+        BoxCatcher boxes;
+        hub.open_files({notes});
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Kelvorn - Error")});
+        QVERIFY(boxes.texts[0].startsWith(QStringLiteral("No editor of Kelvorn opens notes.txt")));
+        QCOMPARE(hub.current_editor(), 3);
+    }
+
+    // File > Open recent: the last eight files over all editors, each reopened in its editor.
+    void recent_files_keep_the_last_eight()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            paths.prepend(dir.filePath(QStringLiteral("shop%1.bin").arg(i)));
+            QVERIFY(testsupport::write_file(paths.first(), shopfixture::shop_file()));
+        }
+        {
+            KelvornWidget hub;
+            QCOMPARE(hub.recent_menu()->actions().size(), 1);
+            QVERIFY(!hub.recent_menu()->actions()[0]->isEnabled());
+            auto* shop = qobject_cast<GarrowShop*>(hub.editor(3));
+            for (qsizetype i = paths.size() - 1; i >= 0; --i)
+                shop->load_file(paths[i]);
+            shop->load_file(paths[3]); // opened again: it moves to the top, once
+        }
+        KelvornWidget hub;
+        const QStringList expected = {paths[3], paths[0], paths[1], paths[2], paths[4], paths[5], paths[6], paths[7]};
+        QCOMPARE(hub.recent_files(), expected);
+        QAction* second = hub.recent_menu()->actions()[1];
+        QVERIFY(second->text().contains(QStringLiteral("GarrowShop (Shop editor)")));
+        second->trigger();
+        QCOMPARE(hub.current_editor(), 3);
+        QCOMPARE(hub.editor(3)->current_file_name(), paths[0]);
+
+        // A file gone since is taken off the list, and the user is told.
+        QVERIFY(QFile::remove(paths[5]));
+        BoxCatcher boxes;
+        hub.recent_menu()->actions()[5]->trigger();
+        QCOMPARE(boxes.titles.size(), 1);
+        QVERIFY(!hub.recent_files().contains(paths[5]));
+        QCOMPARE(hub.editor(3)->current_file_name(), paths[0]);
     }
 
     void log_file_name()

@@ -1,7 +1,6 @@
 #include "pollettranslator.h"
 
 #include "atomicfile.h"
-#include "progressdialog.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 #include "ff8text.h"

@@ -149,7 +149,10 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     m_game_folder_button->setToolTip(QStringLiteral("List the files of your game folder and open them in the editors; "
                                                     "edits are saved to a mod folder, never into the game"));
     connect(m_game_folder_button, &QPushButton::clicked, this, &KelvornWidget::open_game_folder);
-    selector_layout->addWidget(m_game_folder_button);
+    // Under the selector, so the header stays as wide as before and fits a 1280-pixel screen.
+    auto* selector_column = new QVBoxLayout;
+    selector_column->addLayout(selector_layout);
+    selector_column->addWidget(m_game_folder_button, 0, Qt::AlignLeft);
 
     // External tool row. The update panel always reads its icon from the default "Resources".
     auto* tool_layout = new QHBoxLayout;
@@ -170,7 +173,7 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     // Header and separator
     m_header_widget = new QWidget(this);
     auto* header_layout = new QHBoxLayout(m_header_widget);
-    header_layout->addLayout(selector_layout);
+    header_layout->addLayout(selector_column);
     header_layout->addLayout(tool_layout);
     header_layout->addStretch(1);
     m_separator = new QFrame(this);

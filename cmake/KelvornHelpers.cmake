@@ -147,8 +147,13 @@ function(kelvorn_precompiled_header_hosts)
   add_library(kelvorn_pch_widgets OBJECT ${host_sources})
   target_link_libraries(kelvorn_pch_widgets PRIVATE Qt6::Widgets)
   target_precompile_headers(kelvorn_pch_widgets PRIVATE ${standard} ${core} ${widgets})
+  # GCC takes a header only where the file defines every macro the header was made with: the tests'
+  # header is made with Qt Core's alone, so that tests without widgets (or without Qt Gui) use it too.
   add_library(kelvorn_pch_test OBJECT ${host_sources})
-  target_link_libraries(kelvorn_pch_test PRIVATE Qt6::Widgets)
+  target_link_libraries(kelvorn_pch_test PRIVATE Qt6::Core)
+  target_include_directories(kelvorn_pch_test SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(kelvorn_pch_test PRIVATE ${standard} "$<$<COMPILE_LANGUAGE:CXX>:<QtCore/QtCore>>"
     ${widgets})
 endfunction()

@@ -117,6 +117,10 @@ endfunction()
 # unseen), one for the tests (all of Qt Core, which <QtTest> pulls in, and the widget headers).
 # Each host is a small object library; kelvorn_finish_targets() points every other target at one.
 # QtTest itself stays out: its headers read per-test macros (the test's folders).
+# Test programs are optimised less than the code they test (-O1 in an optimised build): their own
+# code gains nothing from more, and it compiles a quarter faster.
+set(KELVORN_TEST_OPTIMIZE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+
 function(kelvorn_precompiled_header_hosts)
   if(NOT KELVORN_PCH)
     return()
@@ -151,6 +155,7 @@ function(kelvorn_precompiled_header_hosts)
   # header is made with Qt Core's alone, so that tests without widgets (or without Qt Gui) use it too.
   add_library(kelvorn_pch_test OBJECT ${host_sources})
   target_link_libraries(kelvorn_pch_test PRIVATE Qt6::Core)
+  target_compile_options(kelvorn_pch_test PRIVATE ${KELVORN_TEST_OPTIMIZE})
   target_include_directories(kelvorn_pch_test SYSTEM PRIVATE
     $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -222,13 +227,16 @@ function(kelvorn_finish_targets dir)
           TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-error)
       endif()
     endif()
+    if(top STREQUAL "tests")
+      target_compile_options(${target} PRIVATE ${KELVORN_TEST_OPTIMIZE})
+    endif()
     if(KELVORN_PCH)
       get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
       get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
       _kelvorn_links_to(uses_qt ${target} Qt6::Core)
       if(uses_qt AND NOT own_pch AND NOT reused)
         _kelvorn_links_to(uses_widgets ${target} Qt6::Widgets)
-        if(top MATCHES "^(tests|bench|fuzz)$")
+        if(top STREQUAL "tests")
           set(kind test)
         elseif(uses_widgets)
           set(kind widgets)
@@ -236,6 +244,12 @@ function(kelvorn_finish_targets dir)
           set(kind model)
         endif()
         target_precompile_headers(${target} REUSE_FROM kelvorn_pch_${kind})
+        if(kind STREQUAL "test")
+          # A test includes its own moc output, so the file moc leaves for the target is empty.
+          get_target_property(binary_dir ${target} BINARY_DIR)
+          set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
       endif()
     endif()
   endforeach()

@@ -10,7 +10,9 @@ build="$here/build-asan"
 KELVORN_CMAKE_ARGS="-DKELVORN_SANITIZE=ON ${KELVORN_CMAKE_ARGS:-}" "$here/scripts/setup.sh" "$build"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
+# Full stacks for every allocation, so that a suppression matches the library function, not only the
+# allocator it called.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "${SANITIZE_JOBS:-2}" "$@"

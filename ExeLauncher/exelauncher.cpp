@@ -44,6 +44,7 @@ ExeLauncher::ExeLauncher(const QString& exe_path, std::function<void()> callback
 
 // Runs on the monitor thread: waits for the end without reaping first (the zombie keeps the pid
 // reserved while `running` flips), then reaps it and calls the callback.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread owns its copies for its whole life
 void ExeLauncher::monitor(std::shared_ptr<Process> process, std::function<void()> callback)
 {
     siginfo_t info {};

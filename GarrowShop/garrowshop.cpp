@@ -188,7 +188,7 @@ void GarrowShop::reload_item()
         combo->setCurrentIndex(index);
         rare->setChecked(shop.rare(entry));
     }
-    const QString image = GarrowManager::IMAGE_LIST[m_current_shop_index];
+    const QString& image = GarrowManager::IMAGE_LIST[m_current_shop_index];
     m_image_label->setPixmap(image.isEmpty() ? QPixmap() : QPixmap(QDir(m_resource_folder).filePath(image)));
 }
 

@@ -149,8 +149,10 @@ qint64 GameData::parse_hex_string(const QString& text)
     return value;
 }
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments name a member function and a member
 #define KELVORN_SIMPLE_LOADER(loader, field, file)                                   \
     void GameData::loader() { field = read_json_object(join_path(resource_folder_json, QStringLiteral(file))); }
+// NOLINTEND(bugprone-macro-parentheses)
 
 KELVORN_SIMPLE_LOADER(load_ai_data, ai_data_json, "ai_info.json")
 KELVORN_SIMPLE_LOADER(load_gforce_data, gforce_data_json, "gforce.json")

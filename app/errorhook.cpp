@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -42,7 +43,7 @@ QString event_name(QEvent::Type type)
 ExceptionDescription describe_exception(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const QuillaneError& e) {
         return {e.kind(), e.message()};
     } catch (const std::exception& e) {
@@ -72,7 +73,7 @@ bool KelvornApplication::notify(QObject* receiver, QEvent* event)
 
 void KelvornApplication::report_exception(std::exception_ptr error, const QString& context)
 {
-    const ExceptionDescription description = describe_exception(error);
+    const ExceptionDescription description = describe_exception(std::move(error));
     const QString line = description.kind + QStringLiteral(": ") + description.message + QLatin1Char('\n');
     write(g_out ? g_out : stdout, line);
     write(g_err ? g_err : stderr, QStringLiteral("Traceback (exception escaped its handler):\n  ") + context

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Set up, build, and run every test under Qt's offscreen platform (no display needed).
+# Set up, build (product code with warnings as errors), and run every test under Qt's offscreen
+# platform (no display needed). Arguments go to ctest, e.g. scripts/test.sh -L model.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
-"$here/scripts/setup.sh" "$build"
+# The formatting check (scripts/format.sh --check) is on once the whole tree has been formatted.
+if [ "${KELVORN_FORMAT_CHECK:-0}" = 1 ]; then
+  "$here/scripts/format.sh" --check
+fi
+KELVORN_CMAKE_ARGS="-DKELVORN_WERROR=ON ${KELVORN_CMAKE_ARGS:-}" "$here/scripts/setup.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"

@@ -55,9 +55,9 @@ GarbageFileError garbage(const QString& name, const QString& detail)
 // members take their template defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-InfoStat make_info_stat(FF8Text name)
+InfoStat make_info_stat(const FF8Text& name)
 {
-    return InfoStat{.monster_name = std::move(name)};
+    return InfoStat{.monster_name = name};
 }
 #pragma GCC diagnostic pop
 

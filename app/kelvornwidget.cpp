@@ -8,6 +8,7 @@
 #include "drosselwidget.h"
 #include "externaltoolwidget.h"
 #include "garrowshop.h"
+#include "platformfile.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
 #include "saveasker.h"
@@ -36,11 +37,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -303,19 +300,13 @@ void KelvornWidget::setup_logging(const QDateTime& start)
 {
     QDir().mkpath(QStringLiteral("logs"));
     const QString name = log_file_name(start);
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // Both streams share the one file, so lines stay in the order they were written.
+    const QString error = redirect_standard_streams(name);
+    if (!error.isEmpty()) {
         // Keep the console rather than lose the output.
-        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ")
-                                    + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('\n'))
+        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ") + error
+                                    + QLatin1Char('\n'))
                                        .toUtf8();
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), stderr);
-        return;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Both streams share the one file, so lines stay in the order they were written.
-    ::dup2(fd, STDOUT_FILENO);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
 }

@@ -2,6 +2,7 @@
 #include "errorhook.h"
 #include "kelvornoptions.h"
 #include "kelvornwidget.h"
+#include "platformfile.h"
 
 #include <QStringList>
 #include <QStyle>
@@ -24,9 +25,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Kelvorn"));
 
     // Parsed before the application object exists, so a usage error needs no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = command_line_arguments(argc, argv);
     const KelvornOptions options = KelvornOptions::parse(arguments);
     if (options.status == KelvornOptions::Status::Help) {
         print(stdout, options.text);

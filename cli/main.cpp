@@ -3,6 +3,7 @@
 
 #include "atomicfile.h"
 #include "gamedata.h"
+#include "platformfile.h"
 #include "quillaneerrors.h"
 
 #include <QCoreApplication>
@@ -93,6 +94,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvorn-cli"));
+    // The same bytes on every system: "\n" is not widened to "\r\n" on Windows.
+    set_standard_streams_binary();
     const auto commands = CliRegistry::instance().create_all();
 
     QCommandLineParser global;

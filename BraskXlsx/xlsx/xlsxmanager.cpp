@@ -5,6 +5,7 @@
 #include "ff8text.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
+#include "platformfile.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
@@ -232,7 +233,7 @@ const QString DIVISION_BY_ZERO = QStringLiteral("#DIV/0!");
 void mark_division_errors(const QString& path)
 {
     int error_code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error_code);
+    zip_t* archive = zip_open(c_library_file_name(path).constData(), 0, &error_code);
     if (!archive)
         throw FileAccessError(QStringLiteral("Cannot reopen the workbook %1 (zip error %2)").arg(path).arg(error_code));
     static const QRegularExpression text_result(
@@ -602,7 +603,7 @@ void DatToXlsx::create_file(const QString& path)
                                   .arg(path, formats->temp_file->errorString()));
     formats->temp_file->close();
     m_temp_path = formats->temp_file->fileName();
-    m_workbook = workbook_new(QFile::encodeName(m_temp_path).constData());
+    m_workbook = workbook_new(c_library_file_name(m_temp_path).constData());
     if (!m_workbook)
         throw FileAccessError(QStringLiteral("Cannot start the workbook %1").arg(path));
     m_path = path;

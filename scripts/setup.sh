@@ -7,7 +7,8 @@ build="${1:-$here/build}"
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
-          libxlsxwriter-dev libzip-dev liblz4-dev libbenchmark-dev)
+          libxlsxwriter-dev libzip-dev liblz4-dev libbenchmark-dev
+          g++-mingw-w64-x86-64-posix)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 launcher=()

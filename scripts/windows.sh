@@ -85,7 +85,9 @@ fetch_source() {
 }
 
 # ---------------------------------------------------------------------------
-# qt: qtbase for mingw, with the host's Qt tools (moc, rcc, uic) from Debian
+# qt: qtbase for mingw, with the host's Qt tools (moc, rcc, uic) from Debian. Off: what Kelvorn
+# does not use (OpenGL, D-Bus, SQL, printing) and tablet events, whose Windows support needs the
+# Wintab header that Debian's source package leaves out.
 step_qt() {
   if [ -f "$QT_PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ]; then
     log "Qt $QT_VERSION for Windows: cached in $QT_PREFIX"; return
@@ -105,6 +107,7 @@ step_qt() {
     -DFEATURE_opengl=OFF -DINPUT_opengl=no \
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_zstd=OFF \
+    -DFEATURE_tabletevent=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
@@ -196,6 +199,167 @@ open(p, "w").write(s)
 PY
   done
   touch "$DEPS_PREFIX/.complete"
+}
+
+# ---------------------------------------------------------------------------
+# kelvorn: the programs and the test suite, built with the same toolchain
+step_kelvorn() {
+  log "Kelvorn for Windows in $BUILD"
+  local wine
+  wine="$(command -v wine || command -v wine64 || true)"
+  PKG_CONFIG_LIBDIR="$DEPS_PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
+  cmake -G Ninja -S "$REPO" -B "$BUILD" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$QT_PREFIX;$DEPS_PREFIX" \
+    -DCMAKE_FIND_ROOT_PATH="$QT_PREFIX;$DEPS_PREFIX" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DKELVORN_PACKAGED=ON -DKELVORN_BUILD_BENCH=OFF \
+    ${wine:+-DCMAKE_CROSSCOMPILING_EMULATOR="$wine"} \
+    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  build "$BUILD"
+}
+
+# ---------------------------------------------------------------------------
+# package: the folder a user unzips, laid out as Qt's deployment tool lays it out
+MINGW_RUNTIME_DIRS=()
+mingw_runtime_dirs() {
+  [ ${#MINGW_RUNTIME_DIRS[@]} -gt 0 ] && return
+  local gcclib
+  gcclib="$(dirname "$($TRIPLE-g++-posix -print-libgcc-file-name)")"
+  MINGW_RUNTIME_DIRS=("$QT_PREFIX/bin" "$gcclib" "/usr/$TRIPLE/lib")
+}
+
+# Copies into $2 every DLL that $1 loads and that is not part of Windows itself, recursively.
+copy_dll_closure() {
+  local file="$1" dest="$2" dll dir
+  mingw_runtime_dirs
+  for dll in $($TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+    [ -e "$dest/$dll" ] && continue
+    for dir in "${MINGW_RUNTIME_DIRS[@]}"; do
+      if [ -f "$dir/$dll" ]; then
+        cp "$dir/$dll" "$dest/$dll"
+        copy_dll_closure "$dest/$dll" "$dest"
+        break
+      fi
+    done
+  done
+}
+
+step_package() {
+  local stage="$BUILD/package/$PACKAGE_NAME" bin="$BUILD/bin"
+  log "Package $ZIP"
+  rm -rf "$stage" "$ZIP"
+  mkdir -p "$stage"
+  cp "$bin/Kelvorn.exe" "$bin/kelvorn-cli.exe" "$stage/"
+  local plugins="$QT_PREFIX/plugins" kind
+  for kind in platforms styles imageformats tls networkinformation; do
+    [ -d "$plugins/$kind" ] || continue
+    mkdir -p "$stage/$kind"
+    # Release plugins only; the offscreen and minimal platforms are for tests, not users.
+    find "$plugins/$kind" -maxdepth 1 -name '*.dll' ! -name 'qoffscreen.dll' ! -name 'qminimal.dll' \
+      ! -name 'qdirect2d.dll' -exec cp {} "$stage/$kind/" \;
+  done
+  [ -f "$stage/platforms/qwindows.dll" ] || { echo "error: no platforms/qwindows.dll in $plugins" >&2; exit 1; }
+  local file
+  for file in "$stage"/*.exe "$stage"/*/*.dll; do
+    copy_dll_closure "$file" "$stage"
+  done
+  $TRIPLE-strip --strip-unneeded "$stage"/*.exe
+  cp -r "$bin/Resources" "$stage/Resources"
+  mkdir -p "$stage/Quillane" "$stage/ToolUpdate" "$stage/logs"
+  cp -r "$bin/Quillane/Resources" "$stage/Quillane/Resources"
+  cp "$bin/ToolUpdate/list.json" "$stage/ToolUpdate/list.json"
+  (cd "$BUILD/package" && zip -q -r -X "$ZIP" "$PACKAGE_NAME")
+  echo "$ZIP: $(du -h "$ZIP" | cut -f1)"
+  (cd "$stage" && find . -maxdepth 2 \( -name '*.exe' -o -name '*.dll' \) | sort)
+}
+
+# ---------------------------------------------------------------------------
+# test: the whole CTest suite of the Windows build, each test program run by Wine
+wine_env() {
+  export WINEPREFIX="${WINEPREFIX:-$CACHE_ROOT/wine}" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
+  mingw_runtime_dirs
+  local dir path=""
+  for dir in "${MINGW_RUNTIME_DIRS[@]}"; do path+="${path:+;}Z:${dir//\//\\}"; done
+  export WINEPATH="$path"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1 || true
+  fi
+}
+
+step_test() {
+  log "Test suite under Wine"
+  wine_env
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"${TEST_JOBS:-2}" --timeout 600 ${CTEST_ARGS:-}
+}
+
+# ---------------------------------------------------------------------------
+# compare: kelvorn-cli on Windows prints and writes the same bytes as on Linux for a
+# monster file, a kernel file and a field archive (synthetic, from the test fixtures)
+step_compare() {
+  log "kelvorn-cli: Windows against Linux"
+  local linux="${KELVORN_LINUX_BUILD:-$REPO/build}"
+  if [ ! -x "$linux/bin/kelvorn-cli" ] || [ ! -x "$linux/bin/kelvorn-fuzz-seeds" ]; then
+    [ -f "$linux/build.ninja" ] || cmake -G Ninja -S "$REPO" -B "$linux"
+    build "$linux" --target kelvorn-cli kelvorn-fuzz-seeds kelvorn_stage
+  fi
+  wine_env
+  local work
+  work="$(mktemp -d)"
+  (cd "$linux/bin" && ./kelvorn-fuzz-seeds "$work/seeds")
+  mkdir -p "$work/input"
+  cp "$work/seeds/monster_file/ai" "$work/input/c0m001.dat"
+  cp "$work/seeds/kernel/standard" "$work/input/kernel.bin"
+  python3 - "$work/seeds/fs_archive/field" "$work/input/field" <<'PY'
+import sys
+parts = open(sys.argv[1], "rb").read().split(b"\n--kelvorn-part--\n", 2)
+for suffix, data in zip(("fi", "fl", "fs"), parts):
+    open(sys.argv[2] + "." + suffix, "wb").write(data)
+PY
+  local commands=(
+    "dat dump c0m001.dat"
+    "dat roundtrip c0m001.dat out/c0m001.dat"
+    "ai export-md c0m001.dat out/c0m001.md"
+    "seq export-xml c0m001.dat out/c0m001.xml"
+    "translate dump kernel.bin"
+    "translate export-csv kernel.bin out/kernel.csv"
+    "fs list field.fs -r"
+    "fs export-texts field.fs out/field.csv"
+    "fs unpack field.fs out/field"
+  )
+  local side cli i=0 cmd
+  for side in linux windows; do
+    rm -rf "$work/$side" && cp -r "$work/input" "$work/$side" && mkdir -p "$work/$side/out"
+  done
+  for cmd in "${commands[@]}"; do
+    i=$((i + 1))
+    # shellcheck disable=SC2086
+    (cd "$work/linux" && "$linux/bin/kelvorn-cli" --quillane_path "$linux/bin/Quillane" \
+       --resource_path "$linux/bin/Resources" $cmd > "out/stdout.$i" 2> "out/stderr.$i") || true
+    # shellcheck disable=SC2086
+    (cd "$work/windows" && wine "$BUILD/package/$PACKAGE_NAME/kelvorn-cli.exe" \
+       --quillane_path "$BUILD/package/$PACKAGE_NAME/Quillane" \
+       --resource_path "$BUILD/package/$PACKAGE_NAME/Resources" $cmd > "out/stdout.$i" 2> "out/stderr.$i") || true
+  done
+  local failed=0
+  if ! diff -r "$work/linux/out" "$work/windows/out" > "$work/diff.txt"; then failed=1; fi
+  i=0
+  for cmd in "${commands[@]}"; do
+    i=$((i + 1))
+    if [ ! -s "$work/linux/out/stdout.$i" ] && [ ! -s "$work/linux/out/stderr.$i" ] && [[ "$cmd" != *out/* ]]; then
+      echo "  no output from Linux for '$cmd'"; failed=1
+    fi
+  done
+  if [ "$failed" = 0 ]; then
+    echo "OK: ${#commands[@]} commands, output and written files byte-identical"
+    rm -rf "$work"
+  else
+    echo "FAILED: kelvorn-cli differs between Windows and Linux (see $work/diff.txt):"
+    head -40 "$work/diff.txt"
+    return 1
+  fi
 }
 
 main() {

@@ -260,7 +260,7 @@ private slots:
         QTest::newRow("absolute path") << 200 << make_zip({{"ok.txt", "a"}, {"/tmp/kelvorn-evil", "x"}}) << qint64(-1)
                                        << "'/tmp/kelvorn-evil'";
         QTest::newRow("nested parent path") << 200 << make_zip({{"a/../../evil", "x"}}) << qint64(-1) << "'..'";
-        QTest::newRow("symbolic link") << 200 << make_zip({{"link", "/etc/passwd", S_IFLNK | 0777}}) << qint64(-1)
+        QTest::newRow("symbolic link") << 200 << make_zip({{"link", "/etc/passwd", UNIX_SYMBOLIC_LINK | 0777}}) << qint64(-1)
                                        << "symbolic link";
     }
     void bad_downloads_install_nothing()

@@ -92,8 +92,11 @@ void set_standard_streams_binary()
 #ifdef Q_OS_WIN
     std::fflush(stdout);
     std::fflush(stderr);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    // A program without a console may have no descriptor behind a stream.
+    if (_fileno(stdout) >= 0)
+        _setmode(_fileno(stdout), _O_BINARY);
+    if (_fileno(stderr) >= 0)
+        _setmode(_fileno(stderr), _O_BINARY);
 #endif
 }
 

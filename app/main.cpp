@@ -23,6 +23,7 @@ void print(std::FILE* stream, const QString& text)
 int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kelvorn"));
+    set_standard_streams_binary();
 
     // Parsed before the application object exists, so a usage error needs no display.
     const QStringList arguments = command_line_arguments(argc, argv);

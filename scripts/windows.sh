@@ -278,14 +278,24 @@ step_package() {
 
 # ---------------------------------------------------------------------------
 # test: the whole CTest suite of the Windows build, each test program run by Wine
+# Wine passes no QT_ variables from Linux to Windows programs, so the test prefix keeps them in
+# its registry: the offscreen platform, and Qt Test's output on standard output.
 wine_env() {
-  export WINEPREFIX="${WINEPREFIX:-$CACHE_ROOT/wine}" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
+  local kind="${1:-tests}"
+  export WINEPREFIX="${KELVORN_WINEPREFIX:-$CACHE_ROOT/wine-$kind}" WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
   mingw_runtime_dirs
   local dir path=""
   for dir in "${MINGW_RUNTIME_DIRS[@]}"; do path+="${path:+;}Z:${dir//\//\\}"; done
   export WINEPATH="$path"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
+    wineserver -w || true
+    if [ "$kind" = tests ]; then
+      wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null
+      wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null
+      wineserver -w || true
+    fi
   fi
 }
 

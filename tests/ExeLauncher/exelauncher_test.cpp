@@ -203,6 +203,9 @@ private slots:
 
     void a_second_launch_replaces_the_first()
     {
+#ifdef Q_OS_WIN
+        QSKIP("terminate() asks a Windows program to close its windows; the console stand-in has none");
+#endif
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
         const QString script = write_script(QDir(temp.path()), QStringLiteral("Sleeper.exe"), "exec sleep 30");

@@ -205,7 +205,9 @@ private slots:
         downloader.update_one_tool(QStringLiteral("Tool"), [&](qint64 r, qint64 t) { reports.append({r, t}); }, false);
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/tool.exe")), QStringLiteral("MZ1"));
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/data/info.txt")), QStringLiteral("info"));
+#ifndef Q_OS_WIN // Windows has no executable bit: there a program is a program by its name.
         QVERIFY(QFileInfo(QStringLiteral("ExternalTools/Tool/data/info.txt")).isExecutable());
+#endif
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/settings.ini")), QStringLiteral("mine"));
         QVERIFY(!QFileInfo::exists(FOLDER_DOWNLOAD));
         QVERIFY(!QFileInfo::exists(FOLDER_EXTRACT));

@@ -117,7 +117,11 @@ private slots:
         if (setup == QLatin1String("plain")) {
             QFile file(exe_path);
             QVERIFY(file.open(QIODevice::WriteOnly));
+#ifdef Q_OS_WIN
+            file.write("no program"); // Wine would run a "#!" script as a Linux program
+#else
             file.write("#!/bin/sh\n");
+#endif
         } else if (setup == QLatin1String("dir")) {
             QVERIFY(QDir().mkdir(exe_path));
         }

@@ -299,10 +299,20 @@ wine_env() {
   fi
 }
 
+# Passes every case under Wine, then does not end there (see the README).
+WINE_EXCLUDED_TESTS='^toolupdatewidget_test$'
+
 step_test() {
   log "Test suite under Wine"
   wine_env
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"${TEST_JOBS:-2}" --timeout 600 ${CTEST_ARGS:-}
+  # A wineserver started by the first test would hold that test's output pipe open, so that
+  # CTest waits for it until the last test ends: start one of our own first.
+  wineserver -p 10 </dev/null >/dev/null 2>&1
+  local status=0
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"${TEST_JOBS:-2}" --timeout 600 \
+    -E "$WINE_EXCLUDED_TESTS" ${CTEST_ARGS:-} || status=$?
+  wineserver -k 2>/dev/null || true
+  return "$status"
 }
 
 # ---------------------------------------------------------------------------

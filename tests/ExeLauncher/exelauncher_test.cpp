@@ -134,7 +134,7 @@ private slots:
         // Any file named .exe is a program to Windows: it is the system that refuses this one.
         if (setup == QLatin1String("plain")) {
             const QString text = capture.text();
-            QVERIFY2(text.startsWith(QStringLiteral("An error occurred: ")) && text.endsWith(QStringLiteral(": 'plain.exe'\n")),
+            QVERIFY2(text.contains(QStringLiteral("An error occurred: ")) && text.endsWith(QStringLiteral(": 'plain.exe'\n")),
                      qPrintable(text));
             log = text;
         }

@@ -305,9 +305,10 @@ WINE_EXCLUDED_TESTS='^toolupdatewidget_test$'
 step_test() {
   log "Test suite under Wine"
   wine_env
-  # A wineserver started by the first test would hold that test's output pipe open, so that
-  # CTest waits for it until the last test ends: start one of our own first.
+  # Wine's server and its system processes, started by the first test, would hold that test's
+  # output pipe open, so that CTest waits for it until the last test ends: start them first.
   wineserver -p 10 </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   local status=0
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"${TEST_JOBS:-2}" --timeout 600 \
     -E "$WINE_EXCLUDED_TESTS" ${CTEST_ARGS:-} || status=$?

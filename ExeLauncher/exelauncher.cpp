@@ -4,26 +4,21 @@
 #include "windowsprogram.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 struct ExeLauncher::Process {
-    pid_t pid = 0;
-    // Guards `running` against the monitor: the monitor clears it before reaping, so a pid that
-    // terminate() signals is never one the system has already handed to another process.
+    qint64 pid = 0;
+    // Only the monitor thread touches the QProcess; terminate() leaves it a request, so the
+    // process is never signalled after it has been reaped and its id handed to another.
+    std::atomic<bool> terminate_requested {false};
     mutable std::mutex mutex;
     bool running = true;
 };
@@ -35,6 +30,9 @@ QString error_text(int error, const QString& exe_path)
     return QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": '") + exe_path + QLatin1Char('\'');
 }
 
+// How often the monitor looks for a terminate request while the program runs.
+constexpr int TERMINATE_POLL_MS = 50;
+
 } // namespace
 
 ExeLauncher::ExeLauncher(const QString& exe_path, std::function<void()> callback)
@@ -42,19 +40,38 @@ ExeLauncher::ExeLauncher(const QString& exe_path, std::function<void()> callback
 {
 }
 
-// Runs on the monitor thread: waits for the end without reaping first (the zombie keeps the pid
-// reserved while `running` flips), then reaps it and calls the callback.
+// Runs on the monitor thread: owns the QProcess for the program's whole life, so the program
+// keeps running (and is still reaped) when the launcher or the window that made it is gone.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the thread owns its copies for its whole life
-void ExeLauncher::monitor(std::shared_ptr<Process> process, std::function<void()> callback)
+void ExeLauncher::monitor(std::shared_ptr<Process> process, ProgramInvocation invocation,
+                          std::promise<QString> started, std::function<void()> callback)
 {
-    siginfo_t info {};
-    while (waitid(P_PID, static_cast<id_t>(process->pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+    QProcess program;
+    program.setProgram(invocation.program);
+    program.setArguments(invocation.arguments);
+    // The program's output goes where ours goes, as it did from a plain spawn.
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setInputChannelMode(QProcess::ForwardedInputChannel);
+    program.start(QIODevice::NotOpen);
+    if (!program.waitForStarted(-1)) {
+        started.set_value(program.errorString().isEmpty() ? QStringLiteral("unknown error") : program.errorString());
+        return;
+    }
+    process->pid = program.processId();
+    started.set_value(QString());
+
+    bool asked = false;
+    while (!program.waitForFinished(TERMINATE_POLL_MS)) {
+        if (program.state() == QProcess::NotRunning)
+            break;
+        if (!asked && process->terminate_requested.load()) {
+            asked = true;
+            program.terminate();
+        }
     }
     {
         std::lock_guard lock(process->mutex);
         process->running = false;
-    }
-    while (waitpid(process->pid, nullptr, 0) == -1 && errno == EINTR) {
     }
     if (!callback)
         return;
@@ -78,53 +95,31 @@ ExeLauncher::LaunchStatus ExeLauncher::launch()
         quillane_log(message);
         return status;
     };
-    if (!QFileInfo::exists(m_exe_path))
-        return refuse(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."), LaunchStatus::NotFound);
-    const std::optional<ProgramInvocation> invocation = program_invocation(m_exe_path);
+    const QString not_found = QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found.");
+    const QFileInfo exe(m_exe_path);
+    if (!exe.exists())
+        return refuse(not_found, LaunchStatus::NotFound);
+    std::optional<ProgramInvocation> invocation = program_invocation(m_exe_path);
     if (!invocation)
         return refuse(wine_missing_message(m_exe_path), LaunchStatus::NeedsWine);
-
-    const QByteArray path = QFile::encodeName(invocation->program);
-    std::vector<QByteArray> arguments{path};
-    for (const QString& argument : invocation->arguments)
-        arguments.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The child starts with no blocked signals and the default SIGPIPE, whatever this process uses.
-    sigset_t signal_set;
-    sigemptyset(&signal_set);
-    posix_spawnattr_setsigmask(&attr, &signal_set);
-    sigaddset(&signal_set, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &signal_set);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Only the three standard streams are inherited, not the hub's files and sockets.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-
-    // posix_spawn, not posix_spawnp: a bare name means a file in the working folder, never a PATH search.
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
-    if (error == ENOENT)
-        return refuse(QStringLiteral("The file '") + m_exe_path + QStringLiteral("' was not found."), LaunchStatus::NotFound);
-    if (error != 0)
-        return refuse(QStringLiteral("An error occurred: ") + error_text(error, m_exe_path), LaunchStatus::Failed);
+    const QFileInfo program(invocation->program);
+    if (!program.exists())
+        return refuse(not_found, LaunchStatus::NotFound);
+    if (program.isDir() || !program.isExecutable())
+        return refuse(QStringLiteral("An error occurred: ") + error_text(EACCES, m_exe_path), LaunchStatus::Failed);
+    // The full path: a bare name means a file in the working folder, never a search of PATH.
+    invocation->program = program.absoluteFilePath();
 
     auto process = std::make_shared<Process>();
-    process->pid = pid;
-    m_process = process;
-    std::thread(monitor, std::move(process), m_callback).detach();
+    std::promise<QString> started;
+    std::future<QString> start_error = started.get_future();
+    std::thread(monitor, process, *invocation, std::move(started), m_callback).detach();
+    const QString error = start_error.get();
+    if (!error.isEmpty())
+        return refuse(QStringLiteral("An error occurred: ") + error + QStringLiteral(": '") + m_exe_path
+                          + QLatin1Char('\''),
+                      LaunchStatus::Failed);
+    m_process = std::move(process);
     return LaunchStatus::Started;
 }
 
@@ -142,7 +137,7 @@ void ExeLauncher::terminate()
         return;
     std::lock_guard lock(m_process->mutex);
     if (m_process->running)
-        ::kill(m_process->pid, SIGTERM);
+        m_process->terminate_requested = true;
 }
 
 qint64 ExeLauncher::process_id() const

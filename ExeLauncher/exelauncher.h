@@ -2,8 +2,11 @@
 // Starts an outside program by path and watches it until it ends.
 // The process is shared with a detached monitor thread, so a launcher can be destroyed (or the
 // whole program can exit) while the program it started keeps running.
+#include "windowsprogram.h"
+
 #include <QString>
 #include <functional>
+#include <future>
 #include <memory>
 
 class ExeLauncher {
@@ -33,7 +36,8 @@ public:
 
 private:
     struct Process;
-    static void monitor(std::shared_ptr<Process> process, std::function<void()> callback);
+    static void monitor(std::shared_ptr<Process> process, ProgramInvocation invocation, std::promise<QString> started,
+                        std::function<void()> callback);
 
     QString m_exe_path;
     QString m_last_message;

@@ -1,5 +1,6 @@
 #include "zipextract.h"
 
+#include "platformfile.h"
 #include "quillaneerrors.h"
 
 #include <QDir>
@@ -9,10 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
+
+// The file type bits of a Unix mode as zip archives store it (the same values on every system).
+constexpr zip_uint32_t UNIX_FILE_TYPE = 0170000;
+constexpr zip_uint32_t UNIX_SYMBOLIC_LINK = 0120000;
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -46,7 +50,7 @@ void extract_zip(const QString& zip_path, const QString& destination)
     probe.close();
 
     int error_code = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(c_library_file_name(zip_path).constData(), ZIP_RDONLY, &error_code));
     if (!archive)
         throw ValueError(QStringLiteral("'%1' is not a zip archive").arg(QFileInfo(zip_path).fileName()));
 
@@ -66,8 +70,8 @@ void extract_zip(const QString& zip_path, const QString& destination)
         int mode = -1;
         if (zip_file_get_external_attributes(archive.get(), index, 0, &opsys, &attributes) == 0
             && opsys == ZIP_OPSYS_UNIX) {
-            const mode_t unix_mode = static_cast<mode_t>(attributes >> 16);
-            if (S_ISLNK(unix_mode))
+            const zip_uint32_t unix_mode = attributes >> 16;
+            if ((unix_mode & UNIX_FILE_TYPE) == UNIX_SYMBOLIC_LINK)
                 throw ValueError(
                     QStringLiteral("The archive entry '%1' is a symbolic link; nothing was installed").arg(name));
             if (unix_mode != 0)

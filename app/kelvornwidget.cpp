@@ -12,6 +12,7 @@
 #include "hubfilekind.h"
 #include "kelvornlauncher.h"
 #include "kelvornversion.h"
+#include "platformfile.h"
 #include "pollettranslator.h"
 #include "quillanelog.h"
 #include "runtimepaths.h"
@@ -50,11 +51,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -698,19 +695,13 @@ void KelvornWidget::setup_logging(const QDateTime& start)
     // Beside the program, or in the user's data folder when the program's folder is read-only.
     const QString name = writable_path(log_file_name(start));
     QDir().mkpath(QFileInfo(name).absolutePath());
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // Both streams share the one file, so lines stay in the order they were written.
+    const QString error = redirect_standard_streams(name);
+    if (!error.isEmpty()) {
         // Keep the console rather than lose the output.
-        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ")
-                                    + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('\n'))
+        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ") + error
+                                    + QLatin1Char('\n'))
                                        .toUtf8();
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), stderr);
-        return;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Both streams share the one file, so lines stay in the order they were written.
-    ::dup2(fd, STDOUT_FILENO);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
 }

@@ -3,6 +3,7 @@
 #include "kelvornoptions.h"
 #include "kelvornwidget.h"
 #include "runtimepaths.h"
+#include "platformfile.h"
 
 #include <QStringList>
 #include <QStyle>
@@ -25,11 +26,10 @@ int main(int argc, char* argv[])
     // Set once: the hub's settings (window size and place, recent files) are kept under these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvorn"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvorn"));
+    set_standard_streams_binary();
 
     // Parsed before the application object exists, so a usage error needs no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = command_line_arguments(argc, argv);
     const KelvornOptions options = KelvornOptions::parse(arguments);
     if (options.status == KelvornOptions::Status::Help || options.status == KelvornOptions::Status::Version) {
         print(stdout, options.text);

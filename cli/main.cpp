@@ -4,6 +4,7 @@
 #include "atomicfile.h"
 #include "gamedata.h"
 #include "kelvornversion.h"
+#include "platformfile.h"
 #include "quillaneerrors.h"
 #include "runtimepaths.h"
 
@@ -95,6 +96,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvorn-cli"));
+    // The same bytes on every system: "\n" is not widened to "\r\n" on Windows.
+    set_standard_streams_binary();
     const auto commands = CliRegistry::instance().create_all();
 
     QCommandLineParser global;

@@ -8,7 +8,7 @@ build="${1:-$here/build}"
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
           libxlsxwriter-dev libzip-dev liblz4-dev libbenchmark-dev
-          clang-format-14)
+          clang-format-14 g++-mingw-w64-x86-64-posix)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 launcher=()

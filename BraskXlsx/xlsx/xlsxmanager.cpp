@@ -5,6 +5,7 @@
 #include "ff8text.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
+#include "platformfile.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
@@ -232,7 +233,7 @@ const QString DIVISION_BY_ZERO = QStringLiteral("#DIV/0!");
 void mark_division_errors(const QString& path)
 {
     int error_code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error_code);
+    zip_t* archive = zip_open(c_library_file_name(path).constData(), 0, &error_code);
     if (!archive)
         throw FileAccessError(QStringLiteral("Cannot reopen the workbook %1 (zip error %2)").arg(path).arg(error_code));
     static const QRegularExpression text_result(
@@ -531,7 +532,15 @@ struct DatToXlsx::Formats {
     lxw_format* percent = nullptr;
     std::array<lxw_format*, DEPTH_PALETTE_SIZE> depth{};
     QHash<const lxw_format*, bool> bold;
-    std::unique_ptr<QTemporaryFile> temp_file;
+    // The workbook's temporary file, removed with the formats.
+    struct TemporaryPath {
+        QString path;
+        ~TemporaryPath()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } temp_file;
     // Read from the store once per workbook rather than once per sheet.
     const GameData* references_of = nullptr;
     std::optional<WorkbookReferences> references;
@@ -596,13 +605,18 @@ void DatToXlsx::create_file(const QString& path)
     // libxlsxwriter writes the whole file itself when the workbook is closed: build it in a
     // temporary file and copy it over the target atomically once it is complete.
     auto formats = std::make_unique<Formats>();
-    formats->temp_file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("kelvorn_xlsx_XXXXXX.xlsx")));
-    if (!formats->temp_file->open())
-        throw FileAccessError(QStringLiteral("Cannot create a temporary file for %1: %2")
-                                  .arg(path, formats->temp_file->errorString()));
-    formats->temp_file->close();
-    m_temp_path = formats->temp_file->fileName();
-    m_workbook = workbook_new(QFile::encodeName(m_temp_path).constData());
+    {
+        // Only the name is reserved: QTemporaryFile keeps its file open until it is destroyed,
+        // and on Windows an open file cannot be written by libxlsxwriter.
+        QTemporaryFile reserved(QDir::temp().filePath(QStringLiteral("kelvorn_xlsx_XXXXXX.xlsx")));
+        if (!reserved.open())
+            throw FileAccessError(
+                QStringLiteral("Cannot create a temporary file for %1: %2").arg(path, reserved.errorString()));
+        reserved.setAutoRemove(false);
+        formats->temp_file.path = reserved.fileName();
+    }
+    m_temp_path = formats->temp_file.path;
+    m_workbook = workbook_new(c_library_file_name(m_temp_path).constData());
     if (!m_workbook)
         throw FileAccessError(QStringLiteral("Cannot start the workbook %1").arg(path));
     m_path = path;

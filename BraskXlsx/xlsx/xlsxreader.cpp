@@ -1,5 +1,6 @@
 #include "xlsxreader.h"
 
+#include "platformfile.h"
 #include "quillaneerrors.h"
 
 #include <QFileInfo>
@@ -327,7 +328,7 @@ void XlsxReader::open(const QString& path)
         throw FileNotFoundError(QStringLiteral("No such file: ") + path);
 
     int error_code = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error_code));
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(c_library_file_name(path).constData(), ZIP_RDONLY, &error_code));
     if (!archive)
         throw_zip_open_error(error_code, path);
     read_parts(archive.get(), path);

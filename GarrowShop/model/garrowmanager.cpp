@@ -65,7 +65,8 @@ GarrowManager::GarrowManager(const QString& resource_folder)
 
 QList<GarrowManager::ItemEntry> GarrowManager::parse_item_list(const QByteArray& text, const QString& source)
 {
-    QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'));
+    // UTF-8 on every system: Windows' 8-bit code page would read another list than Linux does.
+    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     // One line break after the last entry is what most editors leave; it ends the list, it is no entry.
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();

@@ -1,5 +1,6 @@
 // The hexadecimal byte spin box: its text form, reading typed text, and what the validator lets in.
 #include "qspinhex.h"
+#include "underwine.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -68,6 +69,8 @@ private slots:
     void widest_value_fits()
     {
         QFETCH(int, width);
+        if (width == 50 && testsupport::running_under_wine())
+            QSKIP("Wine's stand-in for the Windows interface font is wider than the font itself");
         QSpinHex spin;
         spin.setFixedSize(width, 30);
         spin.show();

@@ -10,14 +10,25 @@
 #include <QtTest>
 
 #include <atomic>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/types.h>
+#endif
 
 namespace {
 
-// A small shell script in `dir`, made executable.
+// A small shell script in `dir`, made executable. Windows has no shell to run it: there the
+// stand-in program takes the script's place and acts by its name (see standin.cpp).
 QString write_script(const QDir& dir, const QString& name, const QByteArray& body)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(body);
+    const QString stand_in = QCoreApplication::applicationDirPath() + QStringLiteral("/exelauncher_standin.exe");
+    return QFile::copy(stand_in, dir.filePath(name)) ? dir.filePath(name) : QString();
+#endif
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -30,12 +41,34 @@ QString write_script(const QDir& dir, const QString& name, const QByteArray& bod
 // The launcher leaves zombies to its monitor, so "alive" means running and not yet ended.
 bool alive(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#endif
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return false;
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+// Ends a process the way another program (or the user) would, outside the launcher.
+void end_process(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+#else
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+#endif
 }
 
 } // namespace
@@ -83,7 +116,11 @@ private slots:
         if (setup == QLatin1String("plain")) {
             QFile file(exe_path);
             QVERIFY(file.open(QIODevice::WriteOnly));
+#ifdef Q_OS_WIN
+            file.write("no program"); // Wine would run a "#!" script as a Linux program
+#else
             file.write("#!/bin/sh\n");
+#endif
         } else if (setup == QLatin1String("dir")) {
             QVERIFY(QDir().mkdir(exe_path));
         }
@@ -92,6 +129,15 @@ private slots:
         ExeLauncher launcher(exe_path, [&ended] { ++ended; });
         OutputCapture capture;
         launcher.launch();
+#ifdef Q_OS_WIN
+        // Any file named .exe is a program to Windows: it is the system that refuses this one.
+        if (setup == QLatin1String("plain")) {
+            const QString text = capture.text();
+            QVERIFY2(text.contains(QStringLiteral("An error occurred: ")) && text.endsWith(QStringLiteral(": 'plain.exe'\n")),
+                     qPrintable(text));
+            log = text;
+        }
+#endif
         QCOMPARE(capture.text(), log);
         QVERIFY(!launcher.is_running());
         QCOMPARE(launcher.process_id(), 0);
@@ -121,6 +167,9 @@ private slots:
     // A Windows program goes through Wine when Wine is on the PATH, and is explained otherwise.
     void windows_programs_go_through_wine()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows starts Windows programs itself");
+#endif
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
         WorkingFolder folder(temp.path());
@@ -157,6 +206,9 @@ private slots:
 
     void a_second_launch_replaces_the_first()
     {
+#ifdef Q_OS_WIN
+        QSKIP("terminate() asks a Windows program to close its windows; the console stand-in has none");
+#endif
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
         const QString script = write_script(QDir(temp.path()), QStringLiteral("Sleeper.exe"), "exec sleep 30");
@@ -178,7 +230,7 @@ private slots:
         launcher.terminate();
         QVERIFY(alive(first));
 
-        ::kill(static_cast<pid_t>(first), SIGTERM);
+        end_process(first);
         QTRY_COMPARE(ended.load(), 2);
     }
 
@@ -199,8 +251,12 @@ private slots:
         QVERIFY(alive(pid));
 
         // The monitor still reaps it once it ends, so no zombie is left behind.
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        end_process(pid);
+#ifdef Q_OS_WIN
+        QTRY_VERIFY(!alive(pid));
+#else
         QTRY_VERIFY(::kill(static_cast<pid_t>(pid), 0) != 0);
+#endif
     }
 };
 

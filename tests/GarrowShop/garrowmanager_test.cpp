@@ -63,6 +63,8 @@ void GarrowManagerTest::item_list_lines_data()
                                                      << QStringList {"A", "B"};
     QTest::newRow("Windows line breaks") << QByteArray("01<A\r\n02<B\r\n") << QList<int> {1, 2}
                                          << QStringList {"A", "B"};
+    QTest::newRow("UTF-8 names") << QByteArray("01<Pot\xC3\xA9, \xD0\x97\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB5") << QList<int> {1}
+                                 << QStringList {QStringLiteral("Pot\u00E9, \u0417\u0435\u043B\u044C\u0435")};
     QTest::newRow("duplicate names") << QByteArray("01<Potion\n02<Potion") << QList<int> {1, 2}
                                      << QStringList {"Potion", "Potion"};
 }

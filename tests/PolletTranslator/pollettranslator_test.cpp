@@ -736,6 +736,7 @@ void PolletTranslatorTest::archive_kind_runs_the_tool_and_reports_failures()
 {
     WorkingFolder here(m_dir.path());
     const QString tool = m_dir.filePath("Quillane/fs/OstrikCli");
+    SKIP_WITHOUT_ARCHIVE_TOOL_STAND_IN();
     QVERIFY(testsupport::write_archive_tool_stand_in(tool));
     const QString fs = put_file(m_dir, "field.fs", "x");
     put_file(m_dir, "field.fi", "x");

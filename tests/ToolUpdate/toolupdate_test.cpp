@@ -205,7 +205,9 @@ private slots:
         downloader.update_one_tool(QStringLiteral("Tool"), [&](qint64 r, qint64 t) { reports.append({r, t}); }, false);
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/tool.exe")), QStringLiteral("MZ1"));
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/data/info.txt")), QStringLiteral("info"));
+#ifndef Q_OS_WIN // Windows has no executable bit: there a program is a program by its name.
         QVERIFY(QFileInfo(QStringLiteral("ExternalTools/Tool/data/info.txt")).isExecutable());
+#endif
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/settings.ini")), QStringLiteral("mine"));
         QVERIFY(!QFileInfo::exists(FOLDER_DOWNLOAD));
         QVERIFY(!QFileInfo::exists(FOLDER_EXTRACT));
@@ -260,7 +262,7 @@ private slots:
         QTest::newRow("absolute path") << 200 << make_zip({{"ok.txt", "a"}, {"/tmp/kelvorn-evil", "x"}}) << qint64(-1)
                                        << "'/tmp/kelvorn-evil'";
         QTest::newRow("nested parent path") << 200 << make_zip({{"a/../../evil", "x"}}) << qint64(-1) << "'..'";
-        QTest::newRow("symbolic link") << 200 << make_zip({{"link", "/etc/passwd", S_IFLNK | 0777}}) << qint64(-1)
+        QTest::newRow("symbolic link") << 200 << make_zip({{"link", "/etc/passwd", UNIX_SYMBOLIC_LINK | 0777}}) << qint64(-1)
                                        << "symbolic link";
     }
     void bad_downloads_install_nothing()

@@ -6,13 +6,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
 #include <zip.h>
+
+// The file type of a symbolic link in a Unix mode, as zip archives store it.
+constexpr int UNIX_SYMBOLIC_LINK = 0120000;
 
 struct ZipEntry {
     QString name;
     QByteArray data;
-    int unix_mode = 0; // 0: no Unix attributes; S_IFLNK | 0777 makes a symbolic link
+    int unix_mode = 0; // 0: no Unix attributes; UNIX_SYMBOLIC_LINK | 0777 makes a symbolic link
 };
 
 inline QByteArray make_zip(const QList<ZipEntry>& entries)

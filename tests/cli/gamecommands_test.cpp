@@ -37,8 +37,8 @@ private slots:
         QVERIFY2(info.out.startsWith(QStringLiteral("release: 2013 Steam\n")), qPrintable(info.out));
         QVERIFY(info.out.contains(QStringLiteral("languages: en fr\n")));
         QVERIFY(info.out.contains(QStringLiteral("  Data/lang-fr/field.fs (fr)\n")));
-        QVERIFY(info.out.contains(QStringLiteral("mod folder: %1\n").arg(QDir(steam()).filePath(QStringLiteral("direct")))));
-        QVERIFY(info.out.contains(QStringLiteral("patch folder (fr): %1\n").arg(QDir(steam()).filePath(QStringLiteral("hext/ff8/fr_nv")))));
+        QVERIFY(QDir::fromNativeSeparators(info.out).contains(QStringLiteral("mod folder: %1\n").arg(QDir(steam()).filePath(QStringLiteral("direct")))));
+        QVERIFY(QDir::fromNativeSeparators(info.out).contains(QStringLiteral("patch folder (fr): %1\n").arg(QDir(steam()).filePath(QStringLiteral("hext/ff8/fr_nv")))));
         QVERIFY(!info.out.contains(QStringLiteral("problems")));
 
         const CliResult remaster = run_cli({QStringLiteral("game"), QStringLiteral("info"), path(QStringLiteral("remaster"))});
@@ -133,27 +133,28 @@ private slots:
 
     void prints_where_edits_go()
     {
+        // Paths are printed in the system's own form; compared here in Qt's.
         const QDir game(steam());
         auto mod_path = [&](const QStringList& extra) {
             return run_cli(QStringList{QStringLiteral("game"), QStringLiteral("mod-path")} + extra);
         };
         CliResult result = mod_path({steam(), QStringLiteral("Data/lang-fr/menu.fs/fre/menu/shop.bin")});
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.out, game.filePath(QStringLiteral("direct/menu/shop.bin")) + QLatin1Char('\n'));
+        QCOMPARE(QDir::fromNativeSeparators(result.out), game.filePath(QStringLiteral("direct/menu/shop.bin")) + QLatin1Char('\n'));
         result = mod_path({QStringLiteral("--language-only"), QStringLiteral("--mod"), path(QStringLiteral("mymod")), steam(),
                            QStringLiteral("Data/lang-fr/menu.fs/fre/menu/shop.bin")});
-        QCOMPARE(result.out, path(QStringLiteral("mymod/fre/menu/shop.bin")) + QLatin1Char('\n'));
+        QCOMPARE(QDir::fromNativeSeparators(result.out), path(QStringLiteral("mymod/fre/menu/shop.bin")) + QLatin1Char('\n'));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("mymod"))));
         result = mod_path({steam(), QStringLiteral("FF8_EN.exe")});
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.out, QStringList({game.filePath(QStringLiteral("direct/exe/battle_scans.msd")),
+        QCOMPARE(QDir::fromNativeSeparators(result.out), QStringList({game.filePath(QStringLiteral("direct/exe/battle_scans.msd")),
                                           game.filePath(QStringLiteral("direct/exe/card_names.msd")),
                                           game.filePath(QStringLiteral("direct/exe/card_texts.msd")),
                                           game.filePath(QStringLiteral("direct/exe/draw_point.msd")),
                                           game.filePath(QStringLiteral("hext/ff8/en_nv/"))})
                                  .join(QLatin1Char('\n')) + QLatin1Char('\n'));
         result = mod_path({path(QStringLiteral("remaster")), QStringLiteral("main.zzz/data/world.fs/x/world/dat/wmsetus.obj")});
-        QCOMPARE(result.out, QDir(path(QStringLiteral("remaster"))).filePath(QStringLiteral("direct/data/world/dat/wmsetus.obj")) + QLatin1Char('\n'));
+        QCOMPARE(QDir::fromNativeSeparators(result.out), QDir(path(QStringLiteral("remaster"))).filePath(QStringLiteral("direct/data/world/dat/wmsetus.obj")) + QLatin1Char('\n'));
         QCOMPARE(mod_path({steam(), QStringLiteral("nothing")}).status, 1);
     }
 

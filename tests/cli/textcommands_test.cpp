@@ -77,6 +77,9 @@ private slots:
     // No length limit of its own: 100 000 digits (well past where a regular expression gave up).
     void decodes_long_hex()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a Windows command line holds at most 32 767 characters");
+#endif
         const CliResult result = run_cli({QStringLiteral("text"), QStringLiteral("decode"), QStringLiteral("21").repeated(50000)});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("0").repeated(50000) + QLatin1Char('\n'));

@@ -132,6 +132,7 @@ private slots:
     {
         const QString work = m_dir.filePath("a");
         const QString tool = QDir(work).filePath("Quillane/fs/OstrikCli");
+        SKIP_WITHOUT_ARCHIVE_TOOL_STAND_IN();
         QVERIFY(testsupport::write_archive_tool_stand_in(tool));
         const QString fs = put("a/game/field.fs", "x");
         put("a/game/field.fi", "x");

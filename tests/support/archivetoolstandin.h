@@ -10,6 +10,15 @@
 #include <QFile>
 #include <QString>
 
+// The stand-in is a shell script, which Windows cannot start: tests that need it skip there.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_ARCHIVE_TOOL_STAND_IN() QSKIP("the archive tool's stand-in is a shell script, which Windows cannot run")
+#else
+#define SKIP_WITHOUT_ARCHIVE_TOOL_STAND_IN() \
+    do {                                     \
+    } while (false)
+#endif
+
 namespace testsupport {
 
 inline const char* ARCHIVE_TOOL_STAND_IN = R"(#!/bin/sh

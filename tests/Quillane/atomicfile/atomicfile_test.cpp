@@ -136,6 +136,9 @@ void AtomicFileTest::replace_keeps_permissions_data()
 
 void AtomicFileTest::replace_keeps_permissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no Unix permission bits");
+#endif
     QFETCH(int, mode);
     QFETCH(int, files);
     QFETCH(bool, backups);

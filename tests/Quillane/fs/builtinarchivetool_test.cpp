@@ -237,6 +237,9 @@ private slots:
     }
     void import_keeps_the_mode_of_the_triple()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows files have no Unix permission bits");
+#endif
         QFETCH(int, mode);
         const QFileDevice::Permissions wanted =
             mode == 0644 ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther

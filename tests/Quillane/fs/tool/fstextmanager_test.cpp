@@ -79,6 +79,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_tool_folder = m_dir.filePath("Quillane/fs/OstrikCli");
+        SKIP_WITHOUT_ARCHIVE_TOOL_STAND_IN();
         QVERIFY(testsupport::write_archive_tool_stand_in(m_tool_folder));
         for (const QString& base : {QStringLiteral("field"), QStringLiteral("world")})
             for (const QString& suffix : {QStringLiteral(".fs"), QStringLiteral(".fi"), QStringLiteral(".fl")})

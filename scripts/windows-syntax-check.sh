@@ -51,6 +51,26 @@ while IFS= read -r dir; do flags+=(-I"$REPO/$dir"); done < <(
   find . \( -path './build*' -o -path ./tests -o -path ./bench -o -path ./fuzz -o -path './.git' \) -prune \
     -o -name '*.h' -printf '%h\n' | sed 's|^\./||' | sort -u)
 flags+=(-I"$shim")
+# The configure-time version header, with stand-in values.
+sed 's/@PROJECT_VERSION@/0.0.0/; s/@KELVORN_GIT_COMMIT@//' version/kelvornversion.h.in > "$shim/kelvornversion.h"
+
+# The Qt and standard headers nearly every file includes, parsed once (the build's own precompiled
+# header list): a third of the time per source.
+for header in algorithm array cstdint functional limits map memory optional stdexcept string utility vector \
+              QByteArray QCoreApplication QDateTime QDir QDirIterator QFile QFileInfo QHash QJsonArray \
+              QJsonDocument QJsonObject QJsonValue QList QMap QObject QPair QRegularExpression QSet QString \
+              QStringList QTemporaryDir QVector QApplication QCheckBox QComboBox QFileDialog QFrame QHBoxLayout \
+              QIcon QLabel QLineEdit QMessageBox QPlainTextEdit QPushButton QScrollArea QSpinBox QTextEdit \
+              QVBoxLayout QWidget; do
+  echo "#include <$header>"
+done > "$shim/windowspch.h"
+pch_flags=()
+for flag in "${flags[@]}"; do [ "$flag" = -fsyntax-only ] || pch_flags+=("$flag"); done
+if "$CXX" "${pch_flags[@]}" -x c++-header "$shim/windowspch.h" -o "$shim/windowspch.h.gch"; then
+  flags+=(-include "$shim/windowspch.h")
+else
+  echo "note: the precompiled header did not build; checking without it"
+fi
 
 if [ $# -gt 0 ]; then sources=("$@"); else mapfile -t sources < <(product_sources); fi
 

@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,14 @@ QString choices_of(const CommandAnalyser& command)
     return digest(all);
 }
 
+// The text the code view shows for a section.
+QString code_view_text(const GameData& gd, const CodeCommandList& section)
+{
+    QTextDocument document;
+    document.setHtml(CodeAnalyser::set_brask_ai_code_from_command(gd, section));
+    return document.toPlainText();
+}
+
 QString record_text()
 {
     QString out;
@@ -154,9 +163,8 @@ QString AIGoldenTest::render(const QByteArray& file) const
                 + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ")
                 + command.get_text(false, false, false, false) + QStringLiteral(" || ") + choices_of(command)
                 + QLatin1Char('\n');
-        out += QStringLiteral("==== section %1 html\n").arg(k);
-        const QString html = CodeAnalyser::set_brask_ai_code_from_command(gd, section);
-        out += html + QLatin1Char('\n');
+        out += QStringLiteral("==== section %1 code view\n").arg(k);
+        out += code_view_text(gd, section) + QLatin1Char('\n');
         out += QStringLiteral("==== section %1 plain\n").arg(k);
         const QString plain = AIMarkdown::plain_code_from_commands(gd, section);
         out += plain;

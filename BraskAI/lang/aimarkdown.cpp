@@ -56,10 +56,7 @@ QString AIMarkdown::rich_text_to_plain(const QString& rich_text)
 
 QString AIMarkdown::plain_code_from_commands(const GameData& game_data, const CodeCommandList& commands)
 {
-    QString code = rich_text_to_plain(CodeAnalyser::set_brask_ai_code_from_command(game_data, commands));
-    if (!code.isEmpty() && !code.endsWith(QLatin1Char('\n')))
-        code += QLatin1Char('\n');
-    return code;
+    return CodeAnalyser::set_brask_ai_code_from_command(game_data, commands);
 }
 
 QString AIMarkdown::md_from_ai_data(const GameData& game_data, const QList<CodeCommandList>& ai_sections)

@@ -1,10 +1,11 @@
 #include "codeanalyser.h"
 
 #include "aiopcodetable.h"
-#include "codepostprocessing.h"
 #include "codepreprocessing.h"
 #include "daterrors.h"
 #include "gamedata.h"
+#include "lowering.h"
+#include "printer.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -20,8 +21,6 @@ constexpr int IF_SLOT_COUNT = 7;
 constexpr int ELEMENT_BASE = 900;
 
 const QString COMMENT = QStringLiteral("//");
-const QString NBSP = QStringLiteral("&nbsp;");
-const QString BR = QStringLiteral("<br/>");
 
 QString without_spaces(const QString& text)
 {
@@ -486,108 +485,77 @@ QString CodeAnalyser::jump_func_name(const GameData& game_data)
     return required_entry(*AIOpcodeTable::for_game_data(game_data), OP_JUMP).func_name;
 }
 
-QString CodeAnalyser::set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list)
+namespace {
+
+// The flow of a section's commands, as its tree needs it.
+QList<aisyntax::FlowCommand> flow_of(const CodeCommandList& commands)
 {
-    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
-    const QString if_name = required_entry(*table, OP_IF).func_name;
-    const QString jump_name = required_entry(*table, OP_JUMP).func_name;
-    const QString separator = QStringLiteral(": ");
-    const QString open = QStringLiteral("{");
-    const QString close = QStringLiteral("}");
+    QList<aisyntax::FlowCommand> flow;
+    flow.reserve(commands.size());
+    for (const CommandAnalyser& command : commands) {
+        const QList<int>& bytes = command.get_op_code();
+        int distance = 0;
+        if (command.get_id() == OP_IF)
+            distance = bytes.value(5) + 256 * bytes.value(6);
+        else if (command.get_id() == OP_JUMP)
+            distance = bytes.value(0) + 256 * bytes.value(1);
+        flow.append({command.get_id(), command.get_size(), distance, !command.get_comment().isEmpty()});
+    }
+    return flow;
+}
 
-    // Bytes left before each open block ends. A block closes when its counter reaches exactly 0;
-    // one that passes 0 never closes.
-    QList<int> open_ifs;
-    QList<int> open_elses;
-    QStringList lines;
-    // Where the last hidden closing jump would have been written, -1 when the last command was no
-    // such jump. The compiler takes a jump line right after an if block as the block's end; a
-    // hidden jump directly followed by one is therefore written as an empty else block.
-    qsizetype hidden_jump_at = -1;
-    for (const CommandAnalyser& command : command_list) {
-        const int size = command.get_size();
-        bool after_if_block = false;
-        for (qsizetype i = 0; i < open_ifs.size();) {
-            open_ifs[i] -= size;
-            if (open_ifs[i] == 0) {
-                lines.append(close);
-                open_ifs.removeAt(i);
-                after_if_block = true;
-            } else {
-                ++i;
-            }
-        }
-        for (qsizetype i = 0; i < open_elses.size();) {
-            if (open_elses[i] == 0) {
-                lines.append(close);
-                open_elses.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
+// The head lines of a section's statements in the code language.
+class HeadLines {
+public:
+    HeadLines(const AIOpcodeTable& table, const CodeCommandList& commands)
+        : m_table(table), m_commands(commands), m_if_name(required_entry(table, OP_IF).func_name),
+          m_jump_name(required_entry(table, OP_JUMP).func_name)
+    {
+    }
 
-        if (hidden_jump_at >= 0 && hidden_jump_at == lines.size() && command.get_id() == OP_JUMP)
-            lines << jump_name + separator + ELSE_TEXT << open << close;
-        hidden_jump_at = -1;
-
+    QString operator()(const aisyntax::Statement& statement) const
+    {
+        using Kind = aisyntax::Statement::Kind;
+        if (statement.kind == Kind::EmptyElse)
+            return m_jump_name + SEPARATOR + CodeAnalyser::ELSE_TEXT;
+        const CommandAnalyser& command = m_commands[statement.source];
         // Head comments are written after the head, so they come back with the head's command.
         const QString comment = command.get_comment().isEmpty() ? QString() : COMMENT + command.get_comment();
-        bool pushed_else = false;
-        if (command.get_id() == OP_IF) {
-            const QList<int>& bytes = command.get_op_code();
-            open_ifs.append(bytes.value(5) + 256 * bytes.value(6));
-            QString text = command.get_text(false, false, true, true, false);
+        if (statement.kind == Kind::Else)
+            return m_jump_name + SEPARATOR + CodeAnalyser::ELSE_TEXT + comment;
+        if (statement.kind == Kind::If) {
+            QString text = command.get_text(false, false, true, false, false);
             const qsizetype bar = text.indexOf(QLatin1Char('|'));
             if (bar >= 0)
                 text.truncate(bar);
-            lines.append(if_name + separator + text + comment);
-            lines.append(open);
-        } else if (command.get_id() == OP_JUMP) {
-            const QList<int>& bytes = command.get_op_code();
-            const int distance = bytes.value(0) + 256 * bytes.value(1);
-            if (distance & 0x8000) {
-                lines.append(jump_name + separator + command.get_text(false, false, true, true));
-            } else if (distance == 0 && after_if_block && comment.isEmpty()) {
-                // The closing jump of the block just ended: the compiler adds it back.
-                hidden_jump_at = lines.size();
-            } else {
-                open_elses.append(distance);
-                pushed_else = true;
-                lines.append(jump_name + separator + ELSE_TEXT + comment);
-                lines.append(open);
-            }
-        } else {
-            const AIOpEntry* entry = table->find_op(command.get_id());
-            if (!entry)
-                entry = table->find_op(255);
-            const QString name = entry ? entry->func_name : QString();
-            lines.append(name + separator + command.get_text(false, false, true, true));
+            return m_if_name + SEPARATOR + text + comment;
         }
-
-        for (qsizetype i = 0; i < open_elses.size() - (pushed_else ? 1 : 0); ++i)
-            open_elses[i] -= size;
+        return name_of(command.get_id()) + SEPARATOR + command.get_text(false, false, true, false);
     }
-    for (const int remaining : open_elses)
-        if (remaining == 0)
-            lines.append(close);
 
-    compute_indent_bracket(lines);
-    QString text;
-    for (const QString& line : lines)
-        text += line + BR;
-    return CodePostprocessing::format_c_style_indentation(CodePostprocessing::postprocessing_code_txt(text));
-}
+private:
+    QString name_of(int op_id) const
+    {
+        if (op_id == OP_JUMP)
+            return m_jump_name;
+        const AIOpEntry* entry = m_table.find_op(op_id);
+        if (!entry)
+            entry = m_table.find_op(255);
+        return entry ? entry->func_name : QString();
+    }
 
-QStringList& CodeAnalyser::compute_indent_bracket(QStringList& lines)
+    static inline const QString SEPARATOR = QStringLiteral(": ");
+    const AIOpcodeTable& m_table;
+    const CodeCommandList& m_commands;
+    QString m_if_name;
+    QString m_jump_name;
+};
+
+} // namespace
+
+QString CodeAnalyser::set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list)
 {
-    int level = 0;
-    for (QString& line : lines) {
-        const QString compact = without_spaces(line);
-        if (compact == QLatin1String("}"))
-            level = qMax(0, level - 1);
-        line.prepend(NBSP.repeated(4 * level));
-        if (compact == QLatin1String("{"))
-            ++level;
-    }
-    return lines;
+    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
+    const HeadLines heads(*table, command_list);
+    return aisyntax::print(aisyntax::lower(flow_of(command_list)), heads);
 }

@@ -138,12 +138,9 @@ public:
         return compute_brask_ai_code_to_command(game_data, CodeMonsterData::of(monster), code_text);
     }
 
-    // Commands to rendered rich text (lines ending with "<br/>", "&nbsp;" indentation, else-if
-    // chains folded).
+    // Commands to code text: one line per command or head, each ending with a newline, four
+    // spaces per block level, else-if chains folded.
     static QString set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list);
-
-    // Indents rendered lines by their brace lines, four "&nbsp;" per level, in place.
-    static QStringList& compute_indent_bracket(QStringList& lines);
 
     // Splits text into lines at any line break; a final line break adds no empty line.
     static QStringList split_lines(const QString& text);

@@ -50,6 +50,29 @@ class CodeWidgetTest : public QObject {
 private slots:
     void init() { AICodeError::clear_errors(); }
 
+    // BraskAI code shows its values ("[...]") in the commands' colour, comments aside; raw code
+    // is not coloured.
+    void values_show_in_the_commands_colour()
+    {
+        Fixture fixture(3);
+        QList<CommandAnalyser> commands = fixture.enemy_turn();
+        for (CommandAnalyser& command : commands)
+            command.set_color(QStringLiteral("#ff0000"));
+        commands[0].set_comment(QStringLiteral(" see [x]"));
+        fixture.view->set_brask_ai_code_from_command(commands);
+        const QTextEdit* edit = fixture.view->text_edit();
+        const QTextBlock first = edit->document()->firstBlock();
+        QVERIFY2(first.text().startsWith(QStringLiteral("target: Target [SELF]// see [x]")), qPrintable(first.text()));
+        const QList<QTextLayout::FormatRange> ranges = first.layout()->formats();
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(first.text().mid(ranges[0].start, ranges[0].length), QStringLiteral("[SELF]"));
+        QCOMPARE(ranges[0].format.foreground().color(), QColor(QStringLiteral("#ff0000")));
+        QVERIFY(!fixture.view->has_typed_text());
+
+        fixture.view->set_text_from_command(commands);
+        QVERIFY(braskaitest::code_view_colours(edit).isEmpty());
+    }
+
     void raw_text_writing_data()
     {
         QTest::addColumn<bool>("hex");

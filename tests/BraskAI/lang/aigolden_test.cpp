@@ -93,7 +93,7 @@ QString choices_of(const CommandAnalyser& command)
 QString code_view_text(const GameData& gd, const CodeCommandList& section)
 {
     QTextDocument document;
-    document.setHtml(CodeAnalyser::set_brask_ai_code_from_command(gd, section));
+    document.setPlainText(CodeAnalyser::set_brask_ai_code_from_command(gd, section));
     return document.toPlainText();
 }
 

@@ -126,11 +126,11 @@ CodeCommandList CodeAnalyserTest::from_bytes(const QByteArray& bytes) const
     return out;
 }
 
-// The text as the code view hands it back: tags dropped, entities decoded, line breaks as newlines.
+// The text as the code view hands it back.
 QString CodeAnalyserTest::plain_of(const QString& rendered) const
 {
     QTextDocument document;
-    document.setHtml(rendered);
+    document.setPlainText(rendered);
     return document.toPlainText();
 }
 
@@ -302,8 +302,8 @@ void CodeAnalyserTest::render_shows_blocks()
     const QString rendered = CodeAnalyser::set_brask_ai_code_from_command(
         *m_game_data, from_bytes(if_bytes(5) + A_BYTES + jump_bytes(2) + B_BYTES + IF_BYTES + QByteArray::fromHex("0500")
                                  + A_BYTES + jump_bytes(0)));
-    const QString nbsp4 = QStringLiteral("&nbsp;").repeated(4);
-    const QStringList rows = rendered.split("<br/>");
+    const QString nbsp4 = QStringLiteral(" ").repeated(4);
+    const QStringList rows = rendered.split("\n");
     QCOMPARE(rows.size(), 13);
     QVERIFY2(rows[0].startsWith("if: If with Subject ID "), qPrintable(rows[0]));
     QVERIFY(!rows[0].contains("|"));
@@ -316,7 +316,7 @@ void CodeAnalyserTest::render_shows_blocks()
     QVERIFY(rows[8].startsWith("if: "));
     QCOMPARE(rows[11], QString("}"));
     QCOMPARE(rows[12], QString());
-    QVERIFY2(rows[2].contains("<span style=\"color:#0055ff;\">[3]</span>"), qPrintable(rows[2]));
+    QVERIFY2(rows[2].contains("[3]"), qPrintable(rows[2])); // the code view colours it
 }
 
 void CodeAnalyserTest::render_then_compile_gives_back_the_bytes_data()

@@ -188,8 +188,10 @@ QStringList element_slots(const QStringList& params)
 // ---------------------------------------------------------------------------------------------
 // CodeLine
 
-CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index)
+CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index,
+                   int number)
 {
+    const AICodeError::LineScope scope(number);
     const qsizetype comment_pos = line.indexOf(COMMENT);
     const QString code = comment_pos < 0 ? line : line.left(comment_pos);
     const QString comment = comment_pos < 0 ? QString() : line.mid(comment_pos + COMMENT.size());
@@ -271,36 +273,44 @@ QString with_size(const QString& head, int size)
     return head.left(comment) + bracket + head.mid(comment);
 }
 
-void check_block(const QStringList& section_lines, const QString& following, const QString& ending)
+void check_block(const CodeLines& section_lines, const QString& following, const QString& ending)
 {
-    if (section_lines.size() < 2)
+    if (section_lines.size() < 2) {
+        const AICodeError::LineScope scope(section_lines.number_at(0));
         throw BracketError(QStringLiteral("Probably missing bracket"));
-    if (!is_brace_line(section_lines[1], QLatin1Char('{')))
+    }
+    if (!is_brace_line(section_lines[1], QLatin1Char('{'))) {
+        const AICodeError::LineScope scope(section_lines.number_at(1));
         throw BracketError(following + QStringLiteral("<b>") + section_lines[1].toHtmlEscaped() + QStringLiteral("</b>"));
-    if (section_lines.size() < 3 || !is_brace_line(section_lines.last(), QLatin1Char('}')))
-        throw BracketError(ending + section_lines.last().toHtmlEscaped());
+    }
+    const qsizetype last = section_lines.size() - 1;
+    if (section_lines.size() < 3 || !is_brace_line(section_lines[last], QLatin1Char('}'))) {
+        const AICodeError::LineScope scope(section_lines.number_at(last));
+        throw BracketError(ending + section_lines[last].toHtmlEscaped());
+    }
 }
 
 } // namespace
 
 void CodeBlockSection::set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head,
-                                    int line_index, const CodeCommandList& body, int size)
+                                    int line_index, int number, const CodeCommandList& body, int size)
 {
     m_size = size;
-    const CodeLine head_line(game_data, monster, with_size(head, size), line_index);
+    const CodeLine head_line(game_data, monster, with_size(head, size), line_index, number);
     if (head_line.get_command())
         m_commands.append(*head_line.get_command());
     m_commands.append(body);
 }
 
 CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& monster,
-                             const QStringList& section_lines, int line_index, const QString& next_line)
+                             const CodeLines& section_lines, int line_index, const QString& next_line)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following if: "), QStringLiteral("Not a bracket ending if: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
-    const QString& head = section_lines.first();
+    const QString& head = section_lines[0];
+    const AICodeError::LineScope scope(section_lines.number_at(0));
     if (!CodeAnalyseTool::is_if_head(head, if_name))
         throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
@@ -312,18 +322,20 @@ CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& m
     if (!connected)
         body.append(CommandAnalyser(OP_JUMP, {0, 0}, game_data, monster.battle_text, monster.info_stat_data,
                                     line_index));
-    set_commands(game_data, monster, head, line_index, body, size_of(body) + (connected ? JUMP_SIZE : 0));
+    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body,
+                 size_of(body) + (connected ? JUMP_SIZE : 0));
 }
 
 CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterData& monster,
-                                 const QStringList& section_lines, int line_index)
+                                 const CodeLines& section_lines, int line_index)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following else: "),
                 QStringLiteral("Not a bracket ending else: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
-    const QString& head = section_lines.first();
+    const QString& head = section_lines[0];
+    const AICodeError::LineScope scope(section_lines.number_at(0));
     if (func_name_of(head) != jump_name)
         throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
@@ -333,7 +345,7 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
                                                                if_name, jump_name, game_data, monster);
-    set_commands(game_data, monster, head, line_index, body, size_of(body));
+    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body, size_of(body));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,19 +390,19 @@ CodeAnalyseTool::SearchResult CodeAnalyseTool::searching_if(const QStringList& l
     return result;
 }
 
-CodeCommandList CodeAnalyseTool::analyse_lines(const QStringList& lines, const GameData& game_data,
+CodeCommandList CodeAnalyseTool::analyse_lines(const CodeLines& lines, const GameData& game_data,
                                                const CodeMonsterData& monster)
 {
     CodeCommandList commands;
     for (int i = 0; i < lines.size(); ++i) {
-        const CodeLine line(game_data, monster, lines[i], i);
+        const CodeLine line(game_data, monster, lines[i], i, lines.number_at(i));
         if (line.get_command())
             commands.append(*line.get_command());
     }
     return commands;
 }
 
-CodeCommandList CodeAnalyseTool::analyse_loop(const QStringList& lines, const QString& if_name,
+CodeCommandList CodeAnalyseTool::analyse_loop(const CodeLines& lines, const QString& if_name,
                                               const QString& else_name, const GameData& game_data,
                                               const CodeMonsterData& monster)
 {
@@ -408,12 +420,12 @@ CodeCommandList CodeAnalyseTool::analyse_loop(const QStringList& lines, const QS
     return commands;
 }
 
-CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringList& lines, const QString& if_name,
+CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const CodeLines& lines, const QString& if_name,
                                                                 const QString& else_name, const GameData& game_data,
                                                                 const CodeMonsterData& monster)
 {
     RoundResult round;
-    const SearchResult found = searching_if(lines, if_name, else_name);
+    const SearchResult found = searching_if(lines.text, if_name, else_name);
     round.head = found.head;
     if (found.head == -1) {
         round.commands = analyse_lines(lines, game_data, monster);
@@ -421,10 +433,12 @@ CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringLis
         return round;
     }
     round.commands = analyse_lines(lines.mid(0, found.head), game_data, monster);
-    if (found.end == -1)
+    if (found.end == -1) {
+        const AICodeError::LineScope scope(lines.number_at(found.head));
         throw BracketError(QStringLiteral("Probably missing bracket"));
+    }
 
-    const QStringList section = lines.mid(found.head, found.end - found.head + 1);
+    const CodeLines section = lines.mid(found.head, found.end - found.head + 1);
     if (found.kind == SectionKind::IF) {
         const QString next_line = found.end + 1 < lines.size() ? lines[found.end + 1] : QString();
         round.commands.append(CodeIfSection(game_data, monster, section, found.head, next_line).get_command());
@@ -441,10 +455,19 @@ CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringLis
 CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines)
     : m_game_data(game_data), m_monster(monster)
 {
+    CodeLines numbered{lines, {}};
+    for (int i = 0; i < lines.size(); ++i)
+        numbered.number.append(i + 1);
+    analyse_code(numbered);
+}
+
+CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines)
+    : m_game_data(game_data), m_monster(monster)
+{
     analyse_code(lines);
 }
 
-void CodeAnalyser::analyse_code(const QStringList& lines)
+void CodeAnalyser::analyse_code(const CodeLines& lines)
 {
     m_commands = CodeAnalyseTool::analyse_loop(lines, if_func_name(m_game_data), jump_func_name(m_game_data),
                                                m_game_data, m_monster);
@@ -469,10 +492,14 @@ QStringList CodeAnalyser::split_lines(const QString& text)
 
 CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& game_data,
                                                               const CodeMonsterData& monster,
-                                                              const QString& code_text)
+                                                              const QString& code_text, int first_line)
 {
-    const QString unfolded = CodePreprocessing::transform_all_elseif_blocks(code_text);
-    return CodeAnalyser(game_data, monster, split_lines(unfolded)).get_command();
+    const QStringList written = split_lines(code_text);
+    const QStringList unfolded = split_lines(CodePreprocessing::transform_all_elseif_blocks(code_text));
+    QList<int> numbers = CodePreprocessing::line_numbers(written, unfolded);
+    for (int& number : numbers)
+        number += first_line - 1;
+    return CodeAnalyser(game_data, monster, CodeLines{unfolded, numbers}).get_command();
 }
 
 QString CodeAnalyser::if_func_name(const GameData& game_data)

@@ -202,6 +202,19 @@ private slots:
         QVERIFY(!AICodeError::has_errors());
     }
 
+    void braskai_errors_name_their_lines()
+    {
+        Fixture fixture(3);
+        fixture.view->text_edit()->setPlainText(QStringLiteral("target: [201]\n\nnosuchfunc: x\ntarget: [NOBODY]\n"));
+        MessageCatcher catcher;
+        fixture.compute();
+        QCOMPARE(catcher.messages.size(), 1);
+        const QString& text = catcher.messages[0].text;
+        QVERIFY2(text.contains(QStringLiteral("• line 2: <i>EmptyLineError</i>")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• line 3: <i>FuncNameNotFound</i>")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• line 4: <i>ParamTargetBasicError</i>")), qPrintable(text));
+    }
+
     void braskai_compile_stopped_by_an_error()
     {
         Fixture fixture(3);

@@ -208,6 +208,9 @@ private slots:
         QCOMPARE(AICodeError::get_error_count(), 2);
         QCOMPARE(AICodeError::get_errors()[0].title, QStringLiteral("FuncNameNotFound"));
         QCOMPARE(AICodeError::get_errors()[1].title, QStringLiteral("EmptyLineError"));
+        // Named by their lines in the Markdown file.
+        QCOMPARE(AICodeError::get_errors()[0].line, 2);
+        QCOMPARE(AICodeError::get_errors()[1].line, 3);
     }
 };
 

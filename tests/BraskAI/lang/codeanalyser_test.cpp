@@ -27,6 +27,8 @@ private slots:
     void errors_data();
     void errors();
     void recorded_errors_let_compiling_go_on();
+    void errors_name_the_written_line_data();
+    void errors_name_the_written_line();
     void render_shows_blocks();
     void render_then_compile_gives_back_the_bytes_data();
     void render_then_compile_gives_back_the_bytes();
@@ -293,6 +295,37 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
     AICodeError::clear_errors();
     QVERIFY_THROWS_EXCEPTION(ParamConversionError, compile_text("prepareAnim: [three]"));
     QVERIFY(!AICodeError::has_errors());
+}
+
+void CodeAnalyserTest::errors_name_the_written_line_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("recorded ones") << lines({A, "", "foo: no parameter", "   // only a comment", B}) << QList<int>{2, 3, 4};
+    QTest::newRow("in a block") << lines({A, IF_HEAD, "{", A, "prepareAnim [3]", "}"}) << QList<int>{5};
+    QTest::newRow("in a block after else-ifs")
+        << lines({IF_HEAD, "{", "}", "elseif: " + IF_HEAD.mid(4), "{", A, "}", "elseif: " + IF_HEAD.mid(4), "{",
+                  "foo: x", "}", "jump: ELSE", "{", "", "}"})
+        << QList<int>{10, 14};
+    QTest::newRow("head without its block") << lines({A, A, IF_HEAD, A}) << QList<int>{4};
+    QTest::newRow("block never closes") << lines({A, IF_HEAD, "{", A}) << QList<int>{2};
+    QTest::newRow("a value of the head") << lines({A, "if: [2] [2] [=<] [0]", "{", "}"}) << QList<int>{2};
+}
+
+void CodeAnalyserTest::errors_name_the_written_line()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    try {
+        compile_text(text);
+    } catch (const AICodeError& error) {
+        QCOMPARE(error.line, expected.last());
+    }
+    QList<int> found;
+    for (const AICodeError::Entry& entry : AICodeError::get_errors())
+        found.append(entry.line);
+    QCOMPARE(found, expected);
+    QVERIFY(AICodeError::get_error_messages().first().startsWith(QStringLiteral("line %1: <i>").arg(expected.first())));
 }
 
 void CodeAnalyserTest::render_shows_blocks()

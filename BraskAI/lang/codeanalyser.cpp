@@ -482,9 +482,23 @@ void CodeAnalyser::analyse_code(const CodeLines& lines)
 
 QStringList CodeAnalyser::split_lines(const QString& text)
 {
-    static const QRegularExpression line_break(
-        QStringLiteral("\\r\\n|[\\n\\r\\x{0b}\\x{0c}\\x{1c}\\x{1d}\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
-    QStringList lines = text.split(line_break);
+    // CRLF, or any one of the line breaks Unicode names.
+    auto is_break = [](char16_t c) {
+        return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || c == 0x1c || c == 0x1d || c == 0x1e || c == 0x85
+            || c == 0x2028 || c == 0x2029;
+    };
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!is_break(c))
+            continue;
+        lines.append(text.mid(from, i - from));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        from = i + 1;
+    }
+    lines.append(text.mid(from));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -494,11 +508,18 @@ CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& g
                                                               const CodeMonsterData& monster,
                                                               const QString& code_text, int first_line)
 {
-    const QStringList written = split_lines(code_text);
-    const QStringList unfolded = split_lines(CodePreprocessing::transform_all_elseif_blocks(code_text));
-    QList<int> numbers = CodePreprocessing::line_numbers(written, unfolded);
-    for (int& number : numbers)
-        number += first_line - 1;
+    const QString unfolded_text = CodePreprocessing::transform_all_elseif_blocks(code_text);
+    const QStringList unfolded = split_lines(unfolded_text);
+    QList<int> numbers;
+    if (unfolded_text == code_text) {
+        numbers.reserve(unfolded.size());
+        for (int i = 0; i < unfolded.size(); ++i)
+            numbers.append(first_line + i);
+    } else {
+        numbers = CodePreprocessing::line_numbers(split_lines(code_text), unfolded);
+        for (int& number : numbers)
+            number += first_line - 1;
+    }
     return CodeAnalyser(game_data, monster, CodeLines{unfolded, numbers}).get_command();
 }
 

@@ -45,15 +45,16 @@ using CodeCommandList = QList<CommandAnalyser>;
 // unfolding adds lines, which take the number of the line they come from.
 struct CodeLines {
     QStringList text;
-    QList<int> number;
+    QList<int> number; // of every line of the whole text (shared by the parts)
+    qsizetype offset = 0; // position of text[0] in number
 
     qsizetype size() const { return text.size(); }
     const QString& operator[](qsizetype i) const { return text[i]; }
     CodeLines mid(qsizetype position, qsizetype length = -1) const
     {
-        return CodeLines{text.mid(position, length), number.mid(position, length)};
+        return CodeLines{text.mid(position, length), number, offset + position};
     }
-    int number_at(qsizetype i) const { return i >= 0 && i < number.size() ? number[i] : 0; }
+    int number_at(qsizetype i) const { return i >= 0 && i < size() ? int(number.value(offset + i)) : 0; }
 };
 
 // One command line.

@@ -100,14 +100,14 @@ QList<int> CodePreprocessing::line_numbers(const QStringList& written, const QSt
     qsizetype next = 0; // the first written line not paired yet
     int current = written.isEmpty() ? 0 : 1;
     for (const QString& line : unfolded) {
-        const QString trimmed = line.trimmed();
-        if (next < written.size() && written[next].trimmed() == trimmed) {
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (next < written.size() && QStringView(written[next]).trimmed() == trimmed) {
             current = int(++next);
         } else if (next < written.size() && trimmed.startsWith(QLatin1String("if: "))
                    && written[next].contains(ELSEIF)) {
             // The if of an unfolded else-if head.
             current = int(++next);
-        } else if (next < written.size() && trimmed != QLatin1String("}")) {
+        } else if (next < written.size() && trimmed != u"}") {
             // An added head or brace line: it belongs to the written line it stands before.
             current = int(next + 1);
         }

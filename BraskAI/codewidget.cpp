@@ -1,6 +1,7 @@
 #include "codewidget.h"
 
 #include "braskmessage.h"
+#include "codehighlighter.h"
 #include "codeanalyser.h"
 #include "daterrors.h"
 #include "monsteranalyser.h"
@@ -32,6 +33,8 @@ CodeWidget::CodeWidget(const GameData& game_data, MonsterAnalyser* ennemy_data, 
     m_text_edit->setFont(font);
     layout->addWidget(m_compute_button);
     layout->addWidget(m_text_edit);
+    m_highlighter = new CodeHighlighter(nullptr, QColor(CommandAnalyser::DEFAULT_COLOR));
+    m_highlighter->setParent(this);
     connect(m_text_edit, &QTextEdit::textChanged, this, [this] {
         if (m_filling)
             return;
@@ -71,15 +74,24 @@ void CodeWidget::change_hex(bool hex)
 void CodeWidget::set_text_from_command(const QList<CommandAnalyser>& command_list)
 {
     m_command_list = command_list;
-    fill([this, &command_list] { m_text_edit->setPlainText(RawCode::write_text(m_game_data, command_list, m_hex)); });
+    fill([this, &command_list] {
+        m_highlighter->setDocument(nullptr);
+        m_text_edit->setPlainText(RawCode::write_text(m_game_data, command_list, m_hex));
+    });
     m_typed = false;
 }
 
 void CodeWidget::set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list)
 {
     m_command_list = command_list;
+    // The values take the colour of the commands (the editor gives them all the same one).
     fill([this, &command_list] {
-        m_text_edit->setHtml(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
+        if (!command_list.isEmpty())
+            m_highlighter->set_color(QColor(command_list.first().get_color()));
+        m_text_edit->setPlainText(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
+        // At once rather than at the next event loop pass, as the text it colours.
+        m_highlighter->setDocument(m_text_edit->document());
+        m_highlighter->rehighlight();
     });
     m_typed = false;
 }

@@ -11,6 +11,7 @@
 class GameData;
 class MonsterAnalyser;
 class QPushButton;
+class CodeHighlighter;
 class QTextEdit;
 
 class CodeWidget : public QWidget {
@@ -66,5 +67,6 @@ private:
     QString m_failure_note;
     QPushButton* m_compute_button = nullptr;
     QTextEdit* m_text_edit = nullptr;
+    CodeHighlighter* m_highlighter = nullptr; // colours the values of BraskAI code
     QMetaObject::Connection m_compute_connection;
 };

@@ -56,10 +56,7 @@ QString AIMarkdown::rich_text_to_plain(const QString& rich_text)
 
 QString AIMarkdown::plain_code_from_commands(const GameData& game_data, const CodeCommandList& commands)
 {
-    QString code = rich_text_to_plain(CodeAnalyser::set_brask_ai_code_from_command(game_data, commands));
-    if (!code.isEmpty() && !code.endsWith(QLatin1Char('\n')))
-        code += QLatin1Char('\n');
-    return code;
+    return CodeAnalyser::set_brask_ai_code_from_command(game_data, commands);
 }
 
 QString AIMarkdown::md_from_ai_data(const GameData& game_data, const QList<CodeCommandList>& ai_sections)
@@ -81,12 +78,15 @@ void AIMarkdown::create_md_from_ai_data(const QString& md_file, const GameData& 
     write_file_atomically(md_file, md_from_ai_data(game_data, ai_sections).toUtf8());
 }
 
-QStringList AIMarkdown::fenced_blocks(const QString& md_text)
+namespace {
+
+// The fenced blocks of a Markdown text with the number (from 1) of each block's first line.
+QList<std::pair<QString, int>> numbered_blocks(const QString& md_text)
 {
     static const QRegularExpression line_end(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = md_text.split(line_end);
     const QString fence = QStringLiteral("```");
-    QStringList blocks;
+    QList<std::pair<QString, int>> blocks;
     qsizetype open = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith(fence))
@@ -94,23 +94,34 @@ QStringList AIMarkdown::fenced_blocks(const QString& md_text)
         if (open < 0) {
             open = i;
         } else {
-            blocks.append(lines.mid(open + 1, i - open - 1).join(QLatin1Char('\n')));
+            blocks.append({lines.mid(open + 1, i - open - 1).join(QLatin1Char('\n')), int(open) + 2});
             open = -1;
         }
     }
     return blocks;
 }
 
+} // namespace
+
+QStringList AIMarkdown::fenced_blocks(const QString& md_text)
+{
+    QStringList blocks;
+    for (const auto& block : numbered_blocks(md_text))
+        blocks.append(block.first);
+    return blocks;
+}
+
 void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_data, const CodeMonsterData& monster,
                                  QList<CodeCommandList>& ai_sections)
 {
-    const QStringList blocks = fenced_blocks(md_text);
+    const QList<std::pair<QString, int>> blocks = numbered_blocks(md_text);
     if (blocks.size() > NB_MD_SECTION)
         throw ValueError(QStringLiteral("The Markdown text holds %1 code blocks; a monster has %2 AI sections")
                              .arg(blocks.size()).arg(NB_MD_SECTION));
+    // The errors name the lines of the Markdown file.
     QList<CodeCommandList> compiled;
-    for (const QString& block : blocks)
-        compiled.append(CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, block));
+    for (const auto& [block, first_line] : blocks)
+        compiled.append(CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, block, first_line));
     while (ai_sections.size() < compiled.size())
         ai_sections.append(CodeCommandList());
     for (qsizetype k = 0; k < compiled.size(); ++k)

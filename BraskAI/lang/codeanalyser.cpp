@@ -1,10 +1,11 @@
 #include "codeanalyser.h"
 
 #include "aiopcodetable.h"
-#include "codepostprocessing.h"
 #include "codepreprocessing.h"
 #include "daterrors.h"
 #include "gamedata.h"
+#include "lowering.h"
+#include "printer.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -20,8 +21,6 @@ constexpr int IF_SLOT_COUNT = 7;
 constexpr int ELEMENT_BASE = 900;
 
 const QString COMMENT = QStringLiteral("//");
-const QString NBSP = QStringLiteral("&nbsp;");
-const QString BR = QStringLiteral("<br/>");
 
 QString without_spaces(const QString& text)
 {
@@ -189,8 +188,10 @@ QStringList element_slots(const QStringList& params)
 // ---------------------------------------------------------------------------------------------
 // CodeLine
 
-CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index)
+CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index,
+                   int number)
 {
+    const AICodeError::LineScope scope(number);
     const qsizetype comment_pos = line.indexOf(COMMENT);
     const QString code = comment_pos < 0 ? line : line.left(comment_pos);
     const QString comment = comment_pos < 0 ? QString() : line.mid(comment_pos + COMMENT.size());
@@ -272,36 +273,44 @@ QString with_size(const QString& head, int size)
     return head.left(comment) + bracket + head.mid(comment);
 }
 
-void check_block(const QStringList& section_lines, const QString& following, const QString& ending)
+void check_block(const CodeLines& section_lines, const QString& following, const QString& ending)
 {
-    if (section_lines.size() < 2)
+    if (section_lines.size() < 2) {
+        const AICodeError::LineScope scope(section_lines.number_at(0));
         throw BracketError(QStringLiteral("Probably missing bracket"));
-    if (!is_brace_line(section_lines[1], QLatin1Char('{')))
+    }
+    if (!is_brace_line(section_lines[1], QLatin1Char('{'))) {
+        const AICodeError::LineScope scope(section_lines.number_at(1));
         throw BracketError(following + QStringLiteral("<b>") + section_lines[1].toHtmlEscaped() + QStringLiteral("</b>"));
-    if (section_lines.size() < 3 || !is_brace_line(section_lines.last(), QLatin1Char('}')))
-        throw BracketError(ending + section_lines.last().toHtmlEscaped());
+    }
+    const qsizetype last = section_lines.size() - 1;
+    if (section_lines.size() < 3 || !is_brace_line(section_lines[last], QLatin1Char('}'))) {
+        const AICodeError::LineScope scope(section_lines.number_at(last));
+        throw BracketError(ending + section_lines[last].toHtmlEscaped());
+    }
 }
 
 } // namespace
 
 void CodeBlockSection::set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head,
-                                    int line_index, const CodeCommandList& body, int size)
+                                    int line_index, int number, const CodeCommandList& body, int size)
 {
     m_size = size;
-    const CodeLine head_line(game_data, monster, with_size(head, size), line_index);
+    const CodeLine head_line(game_data, monster, with_size(head, size), line_index, number);
     if (head_line.get_command())
         m_commands.append(*head_line.get_command());
     m_commands.append(body);
 }
 
 CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& monster,
-                             const QStringList& section_lines, int line_index, const QString& next_line)
+                             const CodeLines& section_lines, int line_index, const QString& next_line)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following if: "), QStringLiteral("Not a bracket ending if: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
-    const QString& head = section_lines.first();
+    const QString& head = section_lines[0];
+    const AICodeError::LineScope scope(section_lines.number_at(0));
     if (!CodeAnalyseTool::is_if_head(head, if_name))
         throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
@@ -313,18 +322,20 @@ CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& m
     if (!connected)
         body.append(CommandAnalyser(OP_JUMP, {0, 0}, game_data, monster.battle_text, monster.info_stat_data,
                                     line_index));
-    set_commands(game_data, monster, head, line_index, body, size_of(body) + (connected ? JUMP_SIZE : 0));
+    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body,
+                 size_of(body) + (connected ? JUMP_SIZE : 0));
 }
 
 CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterData& monster,
-                                 const QStringList& section_lines, int line_index)
+                                 const CodeLines& section_lines, int line_index)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following else: "),
                 QStringLiteral("Not a bracket ending else: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
-    const QString& head = section_lines.first();
+    const QString& head = section_lines[0];
+    const AICodeError::LineScope scope(section_lines.number_at(0));
     if (func_name_of(head) != jump_name)
         throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
 
@@ -334,7 +345,7 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
                                                                if_name, jump_name, game_data, monster);
-    set_commands(game_data, monster, head, line_index, body, size_of(body));
+    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body, size_of(body));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,19 +390,19 @@ CodeAnalyseTool::SearchResult CodeAnalyseTool::searching_if(const QStringList& l
     return result;
 }
 
-CodeCommandList CodeAnalyseTool::analyse_lines(const QStringList& lines, const GameData& game_data,
+CodeCommandList CodeAnalyseTool::analyse_lines(const CodeLines& lines, const GameData& game_data,
                                                const CodeMonsterData& monster)
 {
     CodeCommandList commands;
     for (int i = 0; i < lines.size(); ++i) {
-        const CodeLine line(game_data, monster, lines[i], i);
+        const CodeLine line(game_data, monster, lines[i], i, lines.number_at(i));
         if (line.get_command())
             commands.append(*line.get_command());
     }
     return commands;
 }
 
-CodeCommandList CodeAnalyseTool::analyse_loop(const QStringList& lines, const QString& if_name,
+CodeCommandList CodeAnalyseTool::analyse_loop(const CodeLines& lines, const QString& if_name,
                                               const QString& else_name, const GameData& game_data,
                                               const CodeMonsterData& monster)
 {
@@ -409,12 +420,12 @@ CodeCommandList CodeAnalyseTool::analyse_loop(const QStringList& lines, const QS
     return commands;
 }
 
-CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringList& lines, const QString& if_name,
+CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const CodeLines& lines, const QString& if_name,
                                                                 const QString& else_name, const GameData& game_data,
                                                                 const CodeMonsterData& monster)
 {
     RoundResult round;
-    const SearchResult found = searching_if(lines, if_name, else_name);
+    const SearchResult found = searching_if(lines.text, if_name, else_name);
     round.head = found.head;
     if (found.head == -1) {
         round.commands = analyse_lines(lines, game_data, monster);
@@ -422,10 +433,12 @@ CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringLis
         return round;
     }
     round.commands = analyse_lines(lines.mid(0, found.head), game_data, monster);
-    if (found.end == -1)
+    if (found.end == -1) {
+        const AICodeError::LineScope scope(lines.number_at(found.head));
         throw BracketError(QStringLiteral("Probably missing bracket"));
+    }
 
-    const QStringList section = lines.mid(found.head, found.end - found.head + 1);
+    const CodeLines section = lines.mid(found.head, found.end - found.head + 1);
     if (found.kind == SectionKind::IF) {
         const QString next_line = found.end + 1 < lines.size() ? lines[found.end + 1] : QString();
         round.commands.append(CodeIfSection(game_data, monster, section, found.head, next_line).get_command());
@@ -442,10 +455,19 @@ CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const QStringLis
 CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines)
     : m_game_data(game_data), m_monster(monster)
 {
+    CodeLines numbered{lines, {}};
+    for (int i = 0; i < lines.size(); ++i)
+        numbered.number.append(i + 1);
+    analyse_code(numbered);
+}
+
+CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines)
+    : m_game_data(game_data), m_monster(monster)
+{
     analyse_code(lines);
 }
 
-void CodeAnalyser::analyse_code(const QStringList& lines)
+void CodeAnalyser::analyse_code(const CodeLines& lines)
 {
     m_commands = CodeAnalyseTool::analyse_loop(lines, if_func_name(m_game_data), jump_func_name(m_game_data),
                                                m_game_data, m_monster);
@@ -460,9 +482,23 @@ void CodeAnalyser::analyse_code(const QStringList& lines)
 
 QStringList CodeAnalyser::split_lines(const QString& text)
 {
-    static const QRegularExpression line_break(
-        QStringLiteral("\\r\\n|[\\n\\r\\x{0b}\\x{0c}\\x{1c}\\x{1d}\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
-    QStringList lines = text.split(line_break);
+    // CRLF, or any one of the line breaks Unicode names.
+    auto is_break = [](char16_t c) {
+        return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || c == 0x1c || c == 0x1d || c == 0x1e || c == 0x85
+            || c == 0x2028 || c == 0x2029;
+    };
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!is_break(c))
+            continue;
+        lines.append(text.mid(from, i - from));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        from = i + 1;
+    }
+    lines.append(text.mid(from));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -470,10 +506,21 @@ QStringList CodeAnalyser::split_lines(const QString& text)
 
 CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& game_data,
                                                               const CodeMonsterData& monster,
-                                                              const QString& code_text)
+                                                              const QString& code_text, int first_line)
 {
-    const QString unfolded = CodePreprocessing::transform_all_elseif_blocks(code_text);
-    return CodeAnalyser(game_data, monster, split_lines(unfolded)).get_command();
+    const QString unfolded_text = CodePreprocessing::transform_all_elseif_blocks(code_text);
+    const QStringList unfolded = split_lines(unfolded_text);
+    QList<int> numbers;
+    if (unfolded_text == code_text) {
+        numbers.reserve(unfolded.size());
+        for (int i = 0; i < unfolded.size(); ++i)
+            numbers.append(first_line + i);
+    } else {
+        numbers = CodePreprocessing::line_numbers(split_lines(code_text), unfolded);
+        for (int& number : numbers)
+            number += first_line - 1;
+    }
+    return CodeAnalyser(game_data, monster, CodeLines{unfolded, numbers}).get_command();
 }
 
 QString CodeAnalyser::if_func_name(const GameData& game_data)
@@ -486,108 +533,77 @@ QString CodeAnalyser::jump_func_name(const GameData& game_data)
     return required_entry(*AIOpcodeTable::for_game_data(game_data), OP_JUMP).func_name;
 }
 
-QString CodeAnalyser::set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list)
+namespace {
+
+// The flow of a section's commands, as its tree needs it.
+QList<aisyntax::FlowCommand> flow_of(const CodeCommandList& commands)
 {
-    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
-    const QString if_name = required_entry(*table, OP_IF).func_name;
-    const QString jump_name = required_entry(*table, OP_JUMP).func_name;
-    const QString separator = QStringLiteral(": ");
-    const QString open = QStringLiteral("{");
-    const QString close = QStringLiteral("}");
+    QList<aisyntax::FlowCommand> flow;
+    flow.reserve(commands.size());
+    for (const CommandAnalyser& command : commands) {
+        const QList<int>& bytes = command.get_op_code();
+        int distance = 0;
+        if (command.get_id() == OP_IF)
+            distance = bytes.value(5) + 256 * bytes.value(6);
+        else if (command.get_id() == OP_JUMP)
+            distance = bytes.value(0) + 256 * bytes.value(1);
+        flow.append({command.get_id(), command.get_size(), distance, !command.get_comment().isEmpty()});
+    }
+    return flow;
+}
 
-    // Bytes left before each open block ends. A block closes when its counter reaches exactly 0;
-    // one that passes 0 never closes.
-    QList<int> open_ifs;
-    QList<int> open_elses;
-    QStringList lines;
-    // Where the last hidden closing jump would have been written, -1 when the last command was no
-    // such jump. The compiler takes a jump line right after an if block as the block's end; a
-    // hidden jump directly followed by one is therefore written as an empty else block.
-    qsizetype hidden_jump_at = -1;
-    for (const CommandAnalyser& command : command_list) {
-        const int size = command.get_size();
-        bool after_if_block = false;
-        for (qsizetype i = 0; i < open_ifs.size();) {
-            open_ifs[i] -= size;
-            if (open_ifs[i] == 0) {
-                lines.append(close);
-                open_ifs.removeAt(i);
-                after_if_block = true;
-            } else {
-                ++i;
-            }
-        }
-        for (qsizetype i = 0; i < open_elses.size();) {
-            if (open_elses[i] == 0) {
-                lines.append(close);
-                open_elses.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
+// The head lines of a section's statements in the code language.
+class HeadLines {
+public:
+    HeadLines(const AIOpcodeTable& table, const CodeCommandList& commands)
+        : m_table(table), m_commands(commands), m_if_name(required_entry(table, OP_IF).func_name),
+          m_jump_name(required_entry(table, OP_JUMP).func_name)
+    {
+    }
 
-        if (hidden_jump_at >= 0 && hidden_jump_at == lines.size() && command.get_id() == OP_JUMP)
-            lines << jump_name + separator + ELSE_TEXT << open << close;
-        hidden_jump_at = -1;
-
+    QString operator()(const aisyntax::Statement& statement) const
+    {
+        using Kind = aisyntax::Statement::Kind;
+        if (statement.kind == Kind::EmptyElse)
+            return m_jump_name + SEPARATOR + CodeAnalyser::ELSE_TEXT;
+        const CommandAnalyser& command = m_commands[statement.source];
         // Head comments are written after the head, so they come back with the head's command.
         const QString comment = command.get_comment().isEmpty() ? QString() : COMMENT + command.get_comment();
-        bool pushed_else = false;
-        if (command.get_id() == OP_IF) {
-            const QList<int>& bytes = command.get_op_code();
-            open_ifs.append(bytes.value(5) + 256 * bytes.value(6));
-            QString text = command.get_text(false, false, true, true, false);
+        if (statement.kind == Kind::Else)
+            return m_jump_name + SEPARATOR + CodeAnalyser::ELSE_TEXT + comment;
+        if (statement.kind == Kind::If) {
+            QString text = command.get_text(false, false, true, false, false);
             const qsizetype bar = text.indexOf(QLatin1Char('|'));
             if (bar >= 0)
                 text.truncate(bar);
-            lines.append(if_name + separator + text + comment);
-            lines.append(open);
-        } else if (command.get_id() == OP_JUMP) {
-            const QList<int>& bytes = command.get_op_code();
-            const int distance = bytes.value(0) + 256 * bytes.value(1);
-            if (distance & 0x8000) {
-                lines.append(jump_name + separator + command.get_text(false, false, true, true));
-            } else if (distance == 0 && after_if_block && comment.isEmpty()) {
-                // The closing jump of the block just ended: the compiler adds it back.
-                hidden_jump_at = lines.size();
-            } else {
-                open_elses.append(distance);
-                pushed_else = true;
-                lines.append(jump_name + separator + ELSE_TEXT + comment);
-                lines.append(open);
-            }
-        } else {
-            const AIOpEntry* entry = table->find_op(command.get_id());
-            if (!entry)
-                entry = table->find_op(255);
-            const QString name = entry ? entry->func_name : QString();
-            lines.append(name + separator + command.get_text(false, false, true, true));
+            return m_if_name + SEPARATOR + text + comment;
         }
-
-        for (qsizetype i = 0; i < open_elses.size() - (pushed_else ? 1 : 0); ++i)
-            open_elses[i] -= size;
+        return name_of(command.get_id()) + SEPARATOR + command.get_text(false, false, true, false);
     }
-    for (const int remaining : open_elses)
-        if (remaining == 0)
-            lines.append(close);
 
-    compute_indent_bracket(lines);
-    QString text;
-    for (const QString& line : lines)
-        text += line + BR;
-    return CodePostprocessing::format_c_style_indentation(CodePostprocessing::postprocessing_code_txt(text));
-}
+private:
+    QString name_of(int op_id) const
+    {
+        if (op_id == OP_JUMP)
+            return m_jump_name;
+        const AIOpEntry* entry = m_table.find_op(op_id);
+        if (!entry)
+            entry = m_table.find_op(255);
+        return entry ? entry->func_name : QString();
+    }
 
-QStringList& CodeAnalyser::compute_indent_bracket(QStringList& lines)
+    static inline const QString SEPARATOR = QStringLiteral(": ");
+    const AIOpcodeTable& m_table;
+    const CodeCommandList& m_commands;
+    QString m_if_name;
+    QString m_jump_name;
+};
+
+} // namespace
+
+QString CodeAnalyser::set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list)
 {
-    int level = 0;
-    for (QString& line : lines) {
-        const QString compact = without_spaces(line);
-        if (compact == QLatin1String("}"))
-            level = qMax(0, level - 1);
-        line.prepend(NBSP.repeated(4 * level));
-        if (compact == QLatin1String("{"))
-            ++level;
-    }
-    return lines;
+    const std::shared_ptr<const AIOpcodeTable> table = AIOpcodeTable::for_game_data(game_data);
+    const HeadLines heads(*table, command_list);
+    return aisyntax::print(aisyntax::lower(flow_of(command_list)), heads);
 }

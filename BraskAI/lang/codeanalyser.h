@@ -10,7 +10,8 @@
 //   block         a "{" line, the block's lines, a "}" line
 // Only the function name and the bracketed values count; the words around them are ignored.
 //
-// Failures: errors of the AICodeError family enter the shared record when created.
+// Failures: errors of the AICodeError family enter the shared record when created, with the number
+// of the line of the code text they are about.
 // FuncNameNotFound and EmptyLineError are recorded and compiling goes on; every other one is raised
 // and stops the compilation. A parameter text that its type cannot convert raises
 // ParamConversionError (not recorded). A caller treats a compilation as failed when it raises or
@@ -40,10 +41,28 @@ struct CodeMonsterData {
 
 using CodeCommandList = QList<CommandAnalyser>;
 
+// Lines of code text with the number (from 1) each has in the text the user wrote: the else-if
+// unfolding adds lines, which take the number of the line they come from.
+struct CodeLines {
+    QStringList text;
+    QList<int> number; // of every line of the whole text (shared by the parts)
+    qsizetype offset = 0; // position of text[0] in number
+
+    qsizetype size() const { return text.size(); }
+    const QString& operator[](qsizetype i) const { return text[i]; }
+    CodeLines mid(qsizetype position, qsizetype length = -1) const
+    {
+        return CodeLines{text.mid(position, length), number, offset + position};
+    }
+    int number_at(qsizetype i) const { return i >= 0 && i < size() ? int(number.value(offset + i)) : 0; }
+};
+
 // One command line.
 class CodeLine {
 public:
-    CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index);
+    // `number` is the line's number in the code text, for the errors about it.
+    CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index,
+             int number = 0);
     // The command, or nothing for a blank or comment-only line (recorded as EmptyLineError).
     const std::optional<CommandAnalyser>& get_command() const { return m_command; }
 
@@ -64,7 +83,7 @@ protected:
     explicit CodeBlockSection(int nb_line) : m_nb_line(nb_line) {}
     // Compiles `head` with `size` as its distance and places it before `body`.
     void set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head, int line_index,
-                      const CodeCommandList& body, int size);
+                      int number, const CodeCommandList& body, int size);
 
 private:
     CodeCommandList m_commands;
@@ -76,14 +95,14 @@ private:
 // is a jump command that closes it (an else head or a plain jump).
 class CodeIfSection : public CodeBlockSection {
 public:
-    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, const QStringList& section_lines,
+    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& section_lines,
                   int line_index, const QString& next_line);
 };
 
 // An else head with its block: a forward jump over the block, then the block's commands.
 class CodeElseSection : public CodeBlockSection {
 public:
-    CodeElseSection(const GameData& game_data, const CodeMonsterData& monster, const QStringList& section_lines,
+    CodeElseSection(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& section_lines,
                     int line_index);
 };
 
@@ -110,13 +129,13 @@ public:
 
     static SearchResult searching_if(const QStringList& lines, const QString& if_name, const QString& else_name);
     // Every line compiled as a command line, in order.
-    static CodeCommandList analyse_lines(const QStringList& lines, const GameData& game_data,
+    static CodeCommandList analyse_lines(const CodeLines& lines, const GameData& game_data,
                                          const CodeMonsterData& monster);
     // The section loop over all lines.
-    static CodeCommandList analyse_loop(const QStringList& lines, const QString& if_name, const QString& else_name,
+    static CodeCommandList analyse_loop(const CodeLines& lines, const QString& if_name, const QString& else_name,
                                         const GameData& game_data, const CodeMonsterData& monster);
     // One pass: the plain lines before the first head, then that head's section.
-    static RoundResult analyse_one_round(const QStringList& lines, const QString& if_name, const QString& else_name,
+    static RoundResult analyse_one_round(const CodeLines& lines, const QString& if_name, const QString& else_name,
                                          const GameData& game_data, const CodeMonsterData& monster);
 };
 
@@ -124,13 +143,15 @@ class CodeAnalyser {
 public:
     static inline const QString ELSE_TEXT = QStringLiteral("ELSE");
 
-    // Compiles the lines at construction.
+    // Compiles the lines at construction (numbered 1, 2, ... when no numbers are given).
     CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines);
+    CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines);
     const CodeCommandList& get_command() const { return m_commands; }
 
     // Code text to commands: unfolds else-if heads, splits the text into lines and compiles them.
+    // The errors name the lines counting the text's first line as first_line.
     static CodeCommandList compute_brask_ai_code_to_command(const GameData& game_data, const CodeMonsterData& monster,
-                                                            const QString& code_text);
+                                                            const QString& code_text, int first_line = 1);
     template <class Monster>
     static CodeCommandList compute_brask_ai_code_to_command(const GameData& game_data, const Monster& monster,
                                                             const QString& code_text)
@@ -138,12 +159,9 @@ public:
         return compute_brask_ai_code_to_command(game_data, CodeMonsterData::of(monster), code_text);
     }
 
-    // Commands to rendered rich text (lines ending with "<br/>", "&nbsp;" indentation, else-if
-    // chains folded).
+    // Commands to code text: one line per command or head, each ending with a newline, four
+    // spaces per block level, else-if chains folded.
     static QString set_brask_ai_code_from_command(const GameData& game_data, const CodeCommandList& command_list);
-
-    // Indents rendered lines by their brace lines, four "&nbsp;" per level, in place.
-    static QStringList& compute_indent_bracket(QStringList& lines);
 
     // Splits text into lines at any line break; a final line break adds no empty line.
     static QStringList split_lines(const QString& text);
@@ -153,7 +171,7 @@ public:
     static QString jump_func_name(const GameData& game_data);
 
 private:
-    void analyse_code(const QStringList& lines);
+    void analyse_code(const CodeLines& lines);
 
     const GameData& m_game_data;
     CodeMonsterData m_monster;

@@ -90,3 +90,28 @@ QString CodePreprocessing::transform_all_elseif_blocks(const QString& code_text)
     }
     return text;
 }
+
+QList<int> CodePreprocessing::line_numbers(const QStringList& written, const QStringList& unfolded)
+{
+    // The unfolding keeps the written lines in order (trimmed at most) and only adds lines between
+    // them, so one walk through both pairs them.
+    QList<int> numbers;
+    numbers.reserve(unfolded.size());
+    qsizetype next = 0; // the first written line not paired yet
+    int current = written.isEmpty() ? 0 : 1;
+    for (const QString& line : unfolded) {
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (next < written.size() && QStringView(written[next]).trimmed() == trimmed) {
+            current = int(++next);
+        } else if (next < written.size() && trimmed.startsWith(QLatin1String("if: "))
+                   && written[next].contains(ELSEIF)) {
+            // The if of an unfolded else-if head.
+            current = int(++next);
+        } else if (next < written.size() && trimmed != u"}") {
+            // An added head or brace line: it belongs to the written line it stands before.
+            current = int(next + 1);
+        }
+        numbers.append(current);
+    }
+    return numbers;
+}

@@ -14,6 +14,7 @@ QString escaped(const QString& user_text)
 struct ErrorRecord {
     QList<AICodeError::Entry> entries;
     bool auto_print = true;
+    int line = 0; // of the innermost line scope
 };
 
 ErrorRecord& error_record()
@@ -30,10 +31,20 @@ AICodeError::AICodeError(const QString& message, const QVariantMap& context)
 }
 
 AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
-    : message(message), timestamp(QDateTime::currentDateTime()), context(context), m_title(title),
-      m_what(message.toStdString())
+    : message(message), timestamp(QDateTime::currentDateTime()), context(context), line(error_record().line),
+      m_title(title), m_what(message.toStdString())
 {
     record();
+}
+
+AICodeError::LineScope::LineScope(int line) : m_previous(error_record().line)
+{
+    error_record().line = line;
+}
+
+AICodeError::LineScope::~LineScope()
+{
+    error_record().line = m_previous;
 }
 
 void AICodeError::record()
@@ -42,7 +53,7 @@ void AICodeError::record()
     if (message.isEmpty())
         return;
     ErrorRecord& rec = error_record();
-    rec.entries.append(Entry{m_title, message, timestamp, context});
+    rec.entries.append(Entry{m_title, message, timestamp, context, line});
     if (rec.auto_print)
         quillane_log(message);
 }
@@ -56,7 +67,8 @@ QStringList AICodeError::get_error_messages()
 {
     QStringList messages;
     for (const Entry& entry : error_record().entries)
-        messages.append(QStringLiteral("<i>") + entry.title + QStringLiteral("</i> - ") + entry.message);
+        messages.append((entry.line > 0 ? QStringLiteral("line %1: ").arg(entry.line) : QString()) + QStringLiteral("<i>")
+                        + entry.title + QStringLiteral("</i> - ") + entry.message);
     return messages;
 }
 

@@ -22,6 +22,20 @@ public:
         QString message;
         QDateTime timestamp;
         QVariantMap context;
+        int line = 0; // line of the code text the error is about (from 1), 0 for none
+    };
+
+    // While one is alive, the errors created are about that line of the code text (the innermost
+    // scope counts). Line 0 means none.
+    class LineScope {
+    public:
+        explicit LineScope(int line);
+        ~LineScope();
+        LineScope(const LineScope&) = delete;
+        LineScope& operator=(const LineScope&) = delete;
+
+    private:
+        int m_previous;
     };
 
     explicit AICodeError(const QString& message = QString(), const QVariantMap& context = QVariantMap());
@@ -33,9 +47,11 @@ public:
     QString message;
     QDateTime timestamp;
     QVariantMap context;
+    int line = 0;
 
     // Operations on the shared record.
     static QList<Entry> get_errors();
+    // "<i>title</i> - message", after "line N: " for an error about a line.
     static QStringList get_error_messages();
     static bool has_errors();
     static int get_error_count();

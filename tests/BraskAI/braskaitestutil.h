@@ -10,8 +10,22 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 
 namespace braskaitest {
+
+// The text colours the code view shows (its highlighting included), in the order of the text.
+inline QList<QColor> code_view_colours(const QTextEdit* edit)
+{
+    QList<QColor> colours;
+    for (QTextBlock block = edit->document()->firstBlock(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.hasProperty(QTextFormat::ForegroundBrush))
+                colours.append(range.format.foreground().color());
+    return colours;
+}
 
 inline GameData& game_data()
 {

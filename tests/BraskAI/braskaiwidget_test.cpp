@@ -449,7 +449,7 @@ private slots:
         QTest::mouseClick(editor->button(QStringLiteral("reload")), Qt::LeftButton);
         QVERIFY(editor->command_widgets()[0]->text_label()->text().contains(QStringLiteral("#ff0000")));
         editor->change_expert(3);
-        QVERIFY(editor->code_widget()->text_edit()->toHtml().contains(QStringLiteral("#ff0000")));
+        QVERIFY(braskaitest::code_view_colours(editor->code_widget()->text_edit()).contains(QColor(QStringLiteral("#ff0000"))));
     }
 
     // The slot is the error boundary: a failing action shows the box, the buttons stay usable and

@@ -50,6 +50,29 @@ class CodeWidgetTest : public QObject {
 private slots:
     void init() { AICodeError::clear_errors(); }
 
+    // BraskAI code shows its values ("[...]") in the commands' colour, comments aside; raw code
+    // is not coloured.
+    void values_show_in_the_commands_colour()
+    {
+        Fixture fixture(3);
+        QList<CommandAnalyser> commands = fixture.enemy_turn();
+        for (CommandAnalyser& command : commands)
+            command.set_color(QStringLiteral("#ff0000"));
+        commands[0].set_comment(QStringLiteral(" see [x]"));
+        fixture.view->set_brask_ai_code_from_command(commands);
+        const QTextEdit* edit = fixture.view->text_edit();
+        const QTextBlock first = edit->document()->firstBlock();
+        QVERIFY2(first.text().startsWith(QStringLiteral("target: Target [SELF]// see [x]")), qPrintable(first.text()));
+        const QList<QTextLayout::FormatRange> ranges = first.layout()->formats();
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(first.text().mid(ranges[0].start, ranges[0].length), QStringLiteral("[SELF]"));
+        QCOMPARE(ranges[0].format.foreground().color(), QColor(QStringLiteral("#ff0000")));
+        QVERIFY(!fixture.view->has_typed_text());
+
+        fixture.view->set_text_from_command(commands);
+        QVERIFY(braskaitest::code_view_colours(edit).isEmpty());
+    }
+
     void raw_text_writing_data()
     {
         QTest::addColumn<bool>("hex");
@@ -177,6 +200,19 @@ private slots:
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("FuncNameNotFound")));
         QVERIFY(record_full_while_open);
         QVERIFY(!AICodeError::has_errors());
+    }
+
+    void braskai_errors_name_their_lines()
+    {
+        Fixture fixture(3);
+        fixture.view->text_edit()->setPlainText(QStringLiteral("target: [201]\n\nnosuchfunc: x\ntarget: [NOBODY]\n"));
+        MessageCatcher catcher;
+        fixture.compute();
+        QCOMPARE(catcher.messages.size(), 1);
+        const QString& text = catcher.messages[0].text;
+        QVERIFY2(text.contains(QStringLiteral("• line 2: <i>EmptyLineError</i>")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• line 3: <i>FuncNameNotFound</i>")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("• line 4: <i>ParamTargetBasicError</i>")), qPrintable(text));
     }
 
     void braskai_compile_stopped_by_an_error()

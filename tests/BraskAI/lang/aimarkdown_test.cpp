@@ -116,6 +116,29 @@ private slots:
                  AIMarkdown::plain_code_from_commands(gd(), monster.battle_script_data.ai_data[1]));
     }
 
+    void battle_texts_with_markup_characters_export_whole()
+    {
+        // A battle text holding "<", "&" and braces is shown inside its command line: nothing of
+        // it or of the lines after it is lost, the block keeps its level, and it imports back.
+        testsupport::MonsterFixture fixture = testsupport::MonsterFixture::sample(gd().translate_str_to_hex("Bug"));
+        fixture.battle_texts = {gd().translate_str_to_hex("x < y & z"), gd().translate_str_to_hex("Hi {Squall}")};
+        fixture.ai_blocks[0] = testsupport::padded_block(if_else(hex("0100") + hex("0101") + anim(2)) + anim(3));
+        MonsterAnalyser monster(gd());
+        monster.load_bytes(fixture.build(), QStringLiteral("c0m001.dat"));
+        monster.analyse_loaded_data(gd());
+        const QString code = AIMarkdown::plain_code_from_commands(gd(), monster.battle_script_data.ai_data[0]);
+        const QStringList lines = code.split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(2), QStringLiteral("    print: Print battle text [0] (x < y & z )"));
+        QCOMPARE(lines.value(3), QStringLiteral("    print: Print battle text [1] (Hi {Squall} )"));
+        QCOMPARE(lines.value(4), QStringLiteral("    prepareAnim: Prepare animation sequence [2]"));
+        QCOMPARE(lines.value(6), QStringLiteral("prepareAnim: Prepare animation sequence [3]"));
+        QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
+        AIMarkdown::ai_data_from_md(AIMarkdown::md_from_ai_data(gd(), sections), gd(), CodeMonsterData::of(monster),
+                                    sections);
+        QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::get_error_messages().join('\n')));
+        QCOMPARE(command_bytes(sections[0]), command_bytes(monster.battle_script_data.ai_data[0]));
+    }
+
     void exported_file_imports_back_to_the_same_bytes()
     {
         MonsterAnalyser monster(gd());
@@ -185,6 +208,9 @@ private slots:
         QCOMPARE(AICodeError::get_error_count(), 2);
         QCOMPARE(AICodeError::get_errors()[0].title, QStringLiteral("FuncNameNotFound"));
         QCOMPARE(AICodeError::get_errors()[1].title, QStringLiteral("EmptyLineError"));
+        // Named by their lines in the Markdown file.
+        QCOMPARE(AICodeError::get_errors()[0].line, 2);
+        QCOMPARE(AICodeError::get_errors()[1].line, 3);
     }
 };
 

@@ -27,6 +27,8 @@ private slots:
     void errors_data();
     void errors();
     void recorded_errors_let_compiling_go_on();
+    void errors_name_the_written_line_data();
+    void errors_name_the_written_line();
     void render_shows_blocks();
     void render_then_compile_gives_back_the_bytes_data();
     void render_then_compile_gives_back_the_bytes();
@@ -126,11 +128,11 @@ CodeCommandList CodeAnalyserTest::from_bytes(const QByteArray& bytes) const
     return out;
 }
 
-// The text as the code view hands it back: tags dropped, entities decoded, line breaks as newlines.
+// The text as the code view hands it back.
 QString CodeAnalyserTest::plain_of(const QString& rendered) const
 {
     QTextDocument document;
-    document.setHtml(rendered);
+    document.setPlainText(rendered);
     return document.toPlainText();
 }
 
@@ -295,6 +297,37 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
     QVERIFY(!AICodeError::has_errors());
 }
 
+void CodeAnalyserTest::errors_name_the_written_line_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("recorded ones") << lines({A, "", "foo: no parameter", "   // only a comment", B}) << QList<int>{2, 3, 4};
+    QTest::newRow("in a block") << lines({A, IF_HEAD, "{", A, "prepareAnim [3]", "}"}) << QList<int>{5};
+    QTest::newRow("in a block after else-ifs")
+        << lines({IF_HEAD, "{", "}", "elseif: " + IF_HEAD.mid(4), "{", A, "}", "elseif: " + IF_HEAD.mid(4), "{",
+                  "foo: x", "}", "jump: ELSE", "{", "", "}"})
+        << QList<int>{10, 14};
+    QTest::newRow("head without its block") << lines({A, A, IF_HEAD, A}) << QList<int>{4};
+    QTest::newRow("block never closes") << lines({A, IF_HEAD, "{", A}) << QList<int>{2};
+    QTest::newRow("a value of the head") << lines({A, "if: [2] [2] [=<] [0]", "{", "}"}) << QList<int>{2};
+}
+
+void CodeAnalyserTest::errors_name_the_written_line()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    try {
+        compile_text(text);
+    } catch (const AICodeError& error) {
+        QCOMPARE(error.line, expected.last());
+    }
+    QList<int> found;
+    for (const AICodeError::Entry& entry : AICodeError::get_errors())
+        found.append(entry.line);
+    QCOMPARE(found, expected);
+    QVERIFY(AICodeError::get_error_messages().first().startsWith(QStringLiteral("line %1: <i>").arg(expected.first())));
+}
+
 void CodeAnalyserTest::render_shows_blocks()
 {
     // if (jump 5) A, jump 2, B: an if block, then an else block; the closing zero jump of an if
@@ -302,8 +335,8 @@ void CodeAnalyserTest::render_shows_blocks()
     const QString rendered = CodeAnalyser::set_brask_ai_code_from_command(
         *m_game_data, from_bytes(if_bytes(5) + A_BYTES + jump_bytes(2) + B_BYTES + IF_BYTES + QByteArray::fromHex("0500")
                                  + A_BYTES + jump_bytes(0)));
-    const QString nbsp4 = QStringLiteral("&nbsp;").repeated(4);
-    const QStringList rows = rendered.split("<br/>");
+    const QString nbsp4 = QStringLiteral(" ").repeated(4);
+    const QStringList rows = rendered.split("\n");
     QCOMPARE(rows.size(), 13);
     QVERIFY2(rows[0].startsWith("if: If with Subject ID "), qPrintable(rows[0]));
     QVERIFY(!rows[0].contains("|"));
@@ -316,7 +349,7 @@ void CodeAnalyserTest::render_shows_blocks()
     QVERIFY(rows[8].startsWith("if: "));
     QCOMPARE(rows[11], QString("}"));
     QCOMPARE(rows[12], QString());
-    QVERIFY2(rows[2].contains("<span style=\"color:#0055ff;\">[3]</span>"), qPrintable(rows[2]));
+    QVERIFY2(rows[2].contains("[3]"), qPrintable(rows[2])); // the code view colours it
 }
 
 void CodeAnalyserTest::render_then_compile_gives_back_the_bytes_data()

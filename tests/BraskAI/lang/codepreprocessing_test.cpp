@@ -1,4 +1,3 @@
-#include "codepostprocessing.h"
 #include "codepreprocessing.h"
 #include "langtestutil.h"
 
@@ -74,9 +73,7 @@ void CodePreprocessingTest::unfinished_else_if_is_left_as_is()
 void CodePreprocessingTest::fold_then_unfold_gives_back_the_lines()
 {
     auto round_trip = [](const QStringList& lines) {
-        const QString folded = CodePostprocessing::format_c_style_indentation(
-            CodePostprocessing::postprocessing_code_txt(langtest::rendered(lines)));
-        return lines_of(CodePreprocessing::transform_all_elseif_blocks(langtest::plain(folded)));
+        return lines_of(CodePreprocessing::transform_all_elseif_blocks(langtest::printed(lines)));
     };
     for (int n = 0; n <= 5; ++n) {
         QCOMPARE(round_trip(langtest::nested_chain(n, false)), langtest::nested_chain(n, false));
@@ -88,7 +85,7 @@ void CodePreprocessingTest::fold_then_unfold_gives_back_the_lines()
         QStringList lines;
         int counter = 0;
         langtest::random_block(rng, 4, lines, counter);
-        folded_sections += CodePostprocessing::postprocessing_code_txt(langtest::rendered(lines)).contains("elseif:");
+        folded_sections += langtest::printed(lines).contains("elseif:");
         QCOMPARE(round_trip(lines), lines);
     }
     QVERIFY(folded_sections > 20); // the random sections do exercise the folding

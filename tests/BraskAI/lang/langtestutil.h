@@ -1,41 +1,20 @@
 #pragma once
-// Small helpers shared by the code language tests: rendered text from code lines and back.
+// Small helpers shared by the code language tests: code lines, their tree and their layout.
+#include "printer.h"
+#include "syntax.h"
+
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 namespace langtest {
 
-// Rendered form of code lines: four "&nbsp;" per brace level, each line followed by "<br/>"
-// (the layout the renderer hands to the folding).
-inline QString rendered(const QStringList& lines)
-{
-    QString out;
-    int level = 0;
-    for (const QString& line : lines) {
-        if (line.trimmed() == QLatin1String("}"))
-            level = qMax(0, level - 1);
-        out += QStringLiteral("&nbsp;").repeated(4 * level) + line + QStringLiteral("<br/>");
-        if (line.trimmed() == QLatin1String("{"))
-            ++level;
-    }
-    return out;
-}
-
-// The editor's plain form of rendered text: line breaks become newlines, "&nbsp;" spaces.
-inline QString plain(const QString& rendered_text)
-{
-    QString text = rendered_text;
-    text.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return text;
-}
-
-// The non-empty lines of a text (plain or rendered), trimmed, indentation removed.
+// The non-empty lines of a text, trimmed, indentation removed.
 inline QStringList lines_of(const QString& text)
 {
     QStringList out;
-    for (const QString& line : plain(text).split(QLatin1Char('\n'))) {
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
             out.append(trimmed);
@@ -84,6 +63,49 @@ inline QStringList nested_chain(int n, bool final_else)
     for (int i = 0; i < n; ++i)
         lines << QStringLiteral("}");
     return lines;
+}
+
+// The tree of code lines as a reader pairs them: an "if:" or "jump: ELSE" head followed by a "{"
+// line owns the block up to the matching "}" line; any other line, stray braces included, is a
+// line of its own. The statements' sources are the line positions.
+inline aisyntax::Block tree_of(const QStringList& lines)
+{
+    using aisyntax::Statement;
+    static const QRegularExpression else_head(QStringLiteral("^jump:\\s*ELSE"), QRegularExpression::CaseInsensitiveOption);
+    Statement root;
+    QList<Statement*> open{&root};
+    bool head_pending = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        QList<Statement>& block = open.last()->body;
+        if (line == QLatin1String("{") && head_pending) {
+            open.append(&block.last());
+            head_pending = false;
+            continue;
+        }
+        if (line == QLatin1String("}") && open.size() > 1) {
+            open.last()->closed = true;
+            open.removeLast();
+            continue;
+        }
+        Statement statement;
+        statement.source = i;
+        const bool head = i + 1 < lines.size() && lines[i + 1].trimmed() == QLatin1String("{");
+        if (head && line.startsWith(QLatin1String("if:"), Qt::CaseInsensitive))
+            statement.kind = Statement::Kind::If;
+        else if (head && else_head.match(line).hasMatch())
+            statement.kind = Statement::Kind::Else;
+        statement.closed = !statement.has_block();
+        head_pending = statement.has_block();
+        block.append(statement);
+    }
+    return root.body;
+}
+
+// Code lines laid out by the printer.
+inline QString printed(const QStringList& lines)
+{
+    return aisyntax::print(tree_of(lines), [&lines](const aisyntax::Statement& s) { return lines[s.source]; });
 }
 
 } // namespace langtest

@@ -1,5 +1,6 @@
 #pragma once
-// The AI editor's model holder: its game data store and the monster being edited.
+// The model holder of the monster editors (AI, sequences): their game data store and the monster
+// file being edited.
 #include "commandanalyser.h"
 #include "gamedata.h"
 

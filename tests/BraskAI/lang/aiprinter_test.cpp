@@ -1,12 +1,13 @@
-#include "codepostprocessing.h"
 #include "langtestutil.h"
+#include "printer.h"
 
 #include <QtTest>
 
 using langtest::lines_of;
-using langtest::rendered;
+using langtest::printed;
 
-class CodePostprocessingTest : public QObject {
+// The printer's layout of code lines: else-if folding and indentation on the tree.
+class AIPrinterTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,7 +19,7 @@ private slots:
     void indentation();
 };
 
-void CodePostprocessingTest::fold_data()
+void AIPrinterTest::fold_data()
 {
     QTest::addColumn<QStringList>("input");
     QTest::addColumn<QStringList>("expected");
@@ -64,14 +65,14 @@ void CodePostprocessingTest::fold_data()
     QTest::newRow("no else at all") << head << head;
 }
 
-void CodePostprocessingTest::fold()
+void AIPrinterTest::fold()
 {
     QFETCH(QStringList, input);
     QFETCH(QStringList, expected);
-    QCOMPARE(lines_of(CodePostprocessing::postprocessing_code_txt(rendered(input))), expected);
+    QCOMPARE(lines_of(printed(input)), expected);
 }
 
-void CodePostprocessingTest::nested_else_ifs_fold_flat()
+void AIPrinterTest::nested_else_ifs_fold_flat()
 {
     for (int n = 1; n <= 6; ++n) {
         for (bool final_else : {false, true}) {
@@ -80,57 +81,56 @@ void CodePostprocessingTest::nested_else_ifs_fold_flat()
                 expected << QStringLiteral("elseif: A%1").arg(i) << "{" << QStringLiteral("stop: a%1").arg(i) << "}";
             if (final_else)
                 expected << "jump: ELSE" << "{" << "stop: last" << "}";
-            const QString folded = CodePostprocessing::postprocessing_code_txt(rendered(langtest::nested_chain(n, final_else)));
+            const QString folded = printed(langtest::nested_chain(n, final_else));
             QCOMPARE(lines_of(folded), expected);
             QCOMPARE(folded.count(QStringLiteral("elseif:")), n);
         }
     }
 }
 
-void CodePostprocessingTest::malformed_text_terminates()
+void AIPrinterTest::malformed_text_terminates()
 {
-    // Random runs of heads and stray braces: both transforms end and keep the brace balance.
+    // Random runs of heads and stray braces: the layout keeps the brace balance and every line, and
+    // laying out its own text again changes nothing.
     const QStringList tokens{"if: A", "{", "}", "jump: ELSE", "jump: else", "elseif: B", "stop: s", "jump: [-3]",
                              "ELSE", "", "jump:", "if:"};
     QRandomGenerator rng(12345);
     for (int round = 0; round < 400; ++round) {
-        QString text;
+        QStringList lines;
         const int count = int(rng.bounded(30));
         for (int i = 0; i < count; ++i)
-            text += (rng.bounded(4) == 0 ? QStringLiteral("&nbsp;&nbsp;") : QString())
-                    + tokens[int(rng.bounded(int(tokens.size())))] + QStringLiteral("<br/>");
-        const QString folded = CodePostprocessing::postprocessing_code_txt(text);
+            lines << (rng.bounded(4) == 0 ? QStringLiteral("  ") : QString()) + tokens[int(rng.bounded(int(tokens.size())))];
+        const QString text = lines.join(QLatin1Char('\n'));
+        const QString folded = printed(lines);
         QCOMPARE(folded.count('{') - folded.count('}'), text.count('{') - text.count('}'));
-        const QString indented = CodePostprocessing::format_c_style_indentation(folded);
-        QCOMPARE(lines_of(indented), lines_of(folded));
+        QCOMPARE(lines_of(printed(folded.split(QLatin1Char('\n')))), lines_of(folded));
     }
 }
 
-void CodePostprocessingTest::indentation_data()
+void AIPrinterTest::indentation_data()
 {
-    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("input");
     QTest::addColumn<QString>("expected");
-    const QString in4 = QStringLiteral("&nbsp;").repeated(4);
+    const QString in4 = QStringLiteral("    ");
 
-    QTest::newRow("if block") << "if: X<br/>{<br/>stop: S<br/>}<br/>"
-                              << "if: X<br/>{<br/>" + in4 + "stop: S<br/>}<br/>";
-    QTest::newRow("closing and opening on one line")
-        << "if: X<br/>{<br/>a<br/>} mid {<br/>b<br/>}" << "if: X<br/>{<br/>" + in4 + "a<br/>} mid {<br/>" + in4 + "b<br/>}";
+    QTest::newRow("if block") << QStringList{"if: X", "{", "stop: S", "}"} << "if: X\n{\n" + in4 + "stop: S\n}\n";
     QTest::newRow("old indentation and blanks replaced")
-        << "&nbsp;&nbsp;if:   X \t <br/>   {<br/>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;x  y<br/>}"
-        << "if: X<br/>{<br/>" + in4 + "x y<br/>}";
-    QTest::newRow("nested levels") << "a{<br/>b{<br/>c<br/>}}<br/>d"
-                                   << "a{<br/>" + in4 + "b{<br/>" + in4 + in4 + "c<br/>}}<br/>d";
-    QTest::newRow("stray closing brace stays at level 0") << "}<br/>a<br/>{<br/>b" << "}<br/>a<br/>{<br/>" + in4 + "b";
-    QTest::newRow("empty lines stay empty") << "{<br/><br/>a" << "{<br/><br/>" + in4 + "a";
+        << QStringList{"  if:   X \t ", "   {", "        x  y", "}"} << "if: X\n{\n" + in4 + "x y\n}\n";
+    QTest::newRow("nested levels") << QStringList{"if: a", "{", "if: b", "{", "c", "}", "}", "d"}
+                                   << "if: a\n{\n" + in4 + "if: b\n" + in4 + "{\n" + in4 + in4 + "c\n" + in4 + "}\n}\nd\n";
+    // A brace in a line's text (a battle text, a comment) is no block: the level stays.
+    QTest::newRow("braces inside a line") << QStringList{"if: X", "{", "print: [0] (Hello {Squall} )", "a }", "}"}
+                                          << "if: X\n{\n" + in4 + "print: [0] (Hello {Squall} )\n" + in4 + "a }\n}\n";
+    QTest::newRow("block that never closes") << QStringList{"if: X", "{", "a"} << "if: X\n{\n" + in4 + "a\n";
+    QTest::newRow("stray braces are lines of their own") << QStringList{"}", "a", "{", "b"} << "}\na\n{\nb\n";
 }
 
-void CodePostprocessingTest::indentation()
+void AIPrinterTest::indentation()
 {
-    QFETCH(QString, input);
+    QFETCH(QStringList, input);
     QFETCH(QString, expected);
-    QCOMPARE(CodePostprocessing::format_c_style_indentation(input), expected);
+    QCOMPARE(printed(input), expected);
 }
 
-QTEST_GUILESS_MAIN(CodePostprocessingTest)
-#include "codepostprocessing_test.moc"
+QTEST_GUILESS_MAIN(AIPrinterTest)
+#include "aiprinter_test.moc"

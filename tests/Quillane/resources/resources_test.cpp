@@ -432,7 +432,12 @@ private slots:
         for (int k = 0; k < count; ++k) {
             int param = 0;
             switch (code) {
-            case 0x03: param = k < 11 ? 0x30 + k : (k == 11 ? 0x40 : k == 12 ? 0x50 : 0x60); break;
+            case 0x03:
+                if (k < 11)
+                    param = 0x30 + k;
+                else
+                    param = k == 11 ? 0x40 : (k == 12 ? 0x50 : 0x60);
+                break;
             case 0x0C: param = 0x60 + k; break;
             default: param = 0x20 + k; break;
             }

@@ -68,11 +68,11 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     main_layout->addLayout(top_row);
 
     QPushButton* open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
-                                                QStringLiteral("open"));
+                                               QStringLiteral("open"));
     connect(open_button, &QPushButton::clicked, this, &BraskAIWidget::open_action);
     m_save_button = add_icon_button(QStringLiteral("save.svg"),
-                                     QStringLiteral("Save all modification in the .dat (irreversible)"),
-                                     QStringLiteral("save"));
+                                    QStringLiteral("Save all modification in the .dat (irreversible)"),
+                                    QStringLiteral("save"));
     m_save_button->setEnabled(false); // nothing to save into before a file is open
     connect(m_save_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot save the file"), [this] { save_file(); }); });
     QPushButton* reload_button = add_icon_button(
@@ -80,7 +80,7 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
     connect(reload_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot reload the file"), [this] { reload_file(); }); });
     QPushButton* info_button = add_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
-                                                QStringLiteral("info"));
+                                               QStringLiteral("info"));
     connect(info_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot show the info"), [this] { show_info(); }); });
 
     auto* color_button = new QPushButton(QStringLiteral("Color"), this);
@@ -89,16 +89,16 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     add_top_button(color_button, QStringLiteral("color"));
 
     m_xlsx_import_button = add_icon_button(QStringLiteral("csv_upload.png"),
-                                            QStringLiteral("This allow to import XLSX file to update abilities"),
-                                            QStringLiteral("xlsx_import"));
+                                           QStringLiteral("This allow to import XLSX file to update abilities"),
+                                           QStringLiteral("xlsx_import"));
     connect(m_xlsx_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the workbook"), [this] { import_xlsx(); }); });
     m_md_import_button = add_icon_button(QStringLiteral("md_upload.png"),
-                                          QStringLiteral("This allow to import AI from md files"),
-                                          QStringLiteral("md_import"));
+                                         QStringLiteral("This allow to import AI from md files"),
+                                         QStringLiteral("md_import"));
     connect(m_md_import_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot import the Markdown file"), [this] { import_md(); }); });
     m_md_export_button = add_icon_button(QStringLiteral("md_save.png"),
-                                          QStringLiteral("This allow to export AI to md files"),
-                                          QStringLiteral("md_export"));
+                                         QStringLiteral("This allow to export AI to md files"),
+                                         QStringLiteral("md_export"));
     connect(m_md_export_button, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("Cannot export the Markdown file"), [this] { export_md(); }); });
     for (QPushButton* button : {m_xlsx_import_button, m_md_import_button, m_md_export_button})
         button->setEnabled(false);
@@ -146,12 +146,13 @@ BraskAIWidget::BraskAIWidget(const QString& icon_path, const QString& game_data_
     m_scroll_area->setWidgetResizable(true);
     auto* content = new QWidget(m_scroll_area);
     auto* content_layout = new QHBoxLayout(content);
-    m_code_widget = new CodeWidget(m_brask_manager->game_data, nullptr, START_EXPERT, {},
-                                   [this](const QList<CommandAnalyser>& list) {
-                                       run_action(QStringLiteral("Cannot take the computed commands"),
-                                                  [this, &list] { code_expert_changed_hook(list); });
-                                   },
-                                   false, content);
+    m_code_widget = new CodeWidget(
+        m_brask_manager->game_data, nullptr, START_EXPERT, {},
+        [this](const QList<CommandAnalyser>& list) {
+            run_action(QStringLiteral("Cannot take the computed commands"),
+                       [this, &list] { code_expert_changed_hook(list); });
+        },
+        false, content);
     connect(m_code_widget, &CodeWidget::text_typed, this, [this] {
         if (!m_file_loaded.isEmpty())
             m_document.set_modified();
@@ -219,8 +220,9 @@ void BraskAIWidget::run_action(const QString& action, const std::function<void()
     if (BraskMessage::run(this, ERROR_TITLE, action, body, windowIcon()))
         return;
     // The rows may have been taken down part-way: show the section as the model holds it.
-    BraskMessage::run(this, ERROR_TITLE, QStringLiteral("Cannot show the section again"), [this] { restore_rows(); },
-                      windowIcon());
+    BraskMessage::run(
+        this, ERROR_TITLE, QStringLiteral("Cannot show the section again"), [this] { restore_rows(); },
+        windowIcon());
 }
 
 void BraskAIWidget::open_file(const QString& path)
@@ -460,8 +462,7 @@ void BraskAIWidget::compute_indentation()
     int level = 0;
     for (CommandWidget* widget : m_command_widgets) {
         const CommandAnalyser* command = widget->get_command();
-        if (command->get_id() == JUMP_OP_ID && !command->get_op_code().isEmpty()
-            && (command->get_op_code()[0] == 0 || command->get_op_code()[0] == 3))
+        if (command->get_id() == JUMP_OP_ID && !command->get_op_code().isEmpty() && (command->get_op_code()[0] == 0 || command->get_op_code()[0] == 3))
             level = qMax(0, level - 1);
         widget->set_if_index(level);
         if (command->get_id() == IF_OP_ID)

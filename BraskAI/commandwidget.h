@@ -26,7 +26,10 @@ public:
     static constexpr int MAX_OP_CODE_VALUE = 255;
     static constexpr int INDENT_PIXELS = 20;
 
-    enum Mode { USER_FRIENDLY = 0, HEX_EDITOR = 1, RAW_CODE = 2, BRASKAI_CODE = 3 };
+    enum Mode { USER_FRIENDLY = 0,
+                HEX_EDITOR = 1,
+                RAW_CODE = 2,
+                BRASKAI_CODE = 3 };
 
     // Where the row finds its command each time it needs it. The window's rows look the command up in
     // the monster's section on every use instead of keeping a pointer into a list that may move.
@@ -67,7 +70,11 @@ signals:
 
 private:
     // What a parameter slot shows: its widgets are kept across rebuilds while this stays the same.
-    enum class ParamKind { NONE, PLACEHOLDER, SPIN, HEX_SPIN, COMBO };
+    enum class ParamKind { NONE,
+                           PLACEHOLDER,
+                           SPIN,
+                           HEX_SPIN,
+                           COMBO };
     struct ParamShape {
         ParamKind kind = ParamKind::NONE;
         QStringList texts; // the combo box's entries

@@ -61,26 +61,26 @@ BraskSeqWidget::BraskSeqWidget(const QString& icon_path, const QString& game_dat
     main_layout->addLayout(top_row);
 
     QPushButton* open_button = add_icon_button(QStringLiteral("folder.png"), QStringLiteral("Open a .dat file"),
-                                                QStringLiteral("open"));
+                                               QStringLiteral("open"));
     connect(open_button, &QPushButton::clicked, this, [this] { open_file(); });
     m_save_button = add_icon_button(QStringLiteral("save.svg"),
-                                     QStringLiteral("Save all modification in the .dat (irreversible)"),
-                                     QStringLiteral("save"));
+                                    QStringLiteral("Save all modification in the .dat (irreversible)"),
+                                    QStringLiteral("save"));
     connect(m_save_button, &QPushButton::clicked, this, &BraskSeqWidget::save_file);
     QPushButton* reload_button = add_icon_button(
         QStringLiteral("reset.png"),
         QStringLiteral("Reload the file. /!\\ This will delete any local unsaved change made"), QStringLiteral("reload"));
     connect(reload_button, &QPushButton::clicked, this, &BraskSeqWidget::reload_file);
     m_xml_import_button = add_icon_button(QStringLiteral("xml_upload.png"),
-                                           QStringLiteral("This allow to import sequence from xml file"),
-                                           QStringLiteral("xml_import"));
+                                          QStringLiteral("This allow to import sequence from xml file"),
+                                          QStringLiteral("xml_import"));
     connect(m_xml_import_button, &QPushButton::clicked, this, [this] { import_xml(); });
     m_xml_export_button = add_icon_button(QStringLiteral("xml_save.png"),
-                                           QStringLiteral("This allow to export sequence to xml file"),
-                                           QStringLiteral("xml_export"));
+                                          QStringLiteral("This allow to export sequence to xml file"),
+                                          QStringLiteral("xml_export"));
     connect(m_xml_export_button, &QPushButton::clicked, this, [this] { export_xml(); });
     QPushButton* info_button = add_icon_button(QStringLiteral("info.png"), QStringLiteral("Show toolmaker info"),
-                                                QStringLiteral("info"));
+                                               QStringLiteral("info"));
     connect(info_button, &QPushButton::clicked, this, &BraskSeqWidget::show_info);
     // Nothing to save into or exchange before a file is open.
     m_save_button->setEnabled(false);

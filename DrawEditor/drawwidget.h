@@ -12,7 +12,12 @@ class DrawWidget : public QTableWidget {
     Q_OBJECT
 public:
     static constexpr int NB_ROW = 256;
-    enum Column { COL_ID = 0, COL_MAGIC, COL_HIGH_YIELD, COL_REFILL, COL_LOCATION, NB_COL };
+    enum Column { COL_ID = 0,
+                  COL_MAGIC,
+                  COL_HIGH_YIELD,
+                  COL_REFILL,
+                  COL_LOCATION,
+                  NB_COL };
 
     explicit DrawWidget(const GameData& game_data, std::vector<Draw>* draw_list = nullptr, QWidget* parent = nullptr);
 

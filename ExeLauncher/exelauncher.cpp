@@ -18,7 +18,7 @@ struct ExeLauncher::Process {
     qint64 pid = 0;
     // Only the monitor thread touches the QProcess; terminate() leaves it a request, so the
     // process is never signalled after it has been reaped and its id handed to another.
-    std::atomic<bool> terminate_requested {false};
+    std::atomic<bool> terminate_requested{false};
     mutable std::mutex mutex;
     bool running = true;
 };
@@ -116,8 +116,7 @@ ExeLauncher::LaunchStatus ExeLauncher::launch()
     std::thread(monitor, process, *invocation, std::move(started), m_callback).detach();
     const QString error = start_error.get();
     if (!error.isEmpty())
-        return refuse(QStringLiteral("An error occurred: ") + error + QStringLiteral(": '") + m_exe_path
-                          + QLatin1Char('\''),
+        return refuse(QStringLiteral("An error occurred: ") + error + QStringLiteral(": '") + m_exe_path + QLatin1Char('\''),
                       LaunchStatus::Failed);
     m_process = std::move(process);
     return LaunchStatus::Started;

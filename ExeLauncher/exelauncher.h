@@ -17,7 +17,10 @@ public:
     ExeLauncher(const ExeLauncher&) = delete;
     ExeLauncher& operator=(const ExeLauncher&) = delete;
 
-    enum class LaunchStatus { Started, NotFound, NeedsWine, Failed };
+    enum class LaunchStatus { Started,
+                              NotFound,
+                              NeedsWine,
+                              Failed };
 
     // Starts the program without arguments in the current working folder and returns at once;
     // a Windows program is started through Wine on other systems. Failures are logged, never

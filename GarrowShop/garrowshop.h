@@ -70,7 +70,7 @@ private:
     QPushButton* m_open_button = nullptr;
     QPushButton* m_save_button = nullptr;
     QComboBox* m_shop_combo = nullptr;
-    std::array<QComboBox*, Shop::NB_ITEM_PER_SHOP> m_item_combos {};
-    std::array<QCheckBox*, Shop::NB_ITEM_PER_SHOP> m_rare_checks {};
+    std::array<QComboBox*, Shop::NB_ITEM_PER_SHOP> m_item_combos{};
+    std::array<QCheckBox*, Shop::NB_ITEM_PER_SHOP> m_rare_checks{};
     QLabel* m_image_label = nullptr;
 };

@@ -350,7 +350,7 @@ void PolletTranslator::refresh_controls()
     m_reference_button->setEnabled(has_texts);
     m_width_button->setEnabled(has_texts);
     m_reference_label->setText(m_reference_name.isEmpty() ? QStringLiteral("Reference: none")
-                                                           : QStringLiteral("Reference: ") + m_reference_name);
+                                                          : QStringLiteral("Reference: ") + m_reference_name);
     m_find_button->setEnabled(has_texts);
     if (!has_texts)
         m_find_bar->hide();
@@ -781,8 +781,8 @@ void PolletTranslator::show_import_error(const std::exception& error)
     }
     // An outside tool that failed may have written part of the archive: no promise then.
     report_exception(m_kind && m_kind->import_saves() ? QStringLiteral("Importing the CSV failed")
-                                                : QStringLiteral("Importing the CSV failed, no text was changed"),
-               error);
+                                                      : QStringLiteral("Importing the CSV failed, no text was changed"),
+                     error);
 }
 
 void PolletTranslator::compress()
@@ -819,9 +819,10 @@ void PolletTranslator::show_info()
 {
     show_message(QMessageBox::Information, TITLE + QStringLiteral(" - Info"),
                  QStringLiteral("Tool done by <b>Tamsel</b>.<br/>If you wish to support the tool, you can visit "
-                                "<a href=\"") + SUPPORT_URL + QStringLiteral("\">the support page</a>.<br/><br/>"
-                                "Special thanks to :<br/>&nbsp;&nbsp;-<b>Hollin</b> for the beta testing<br/>"
-                                "&nbsp;&nbsp;-<b>Melsk</b> for the reverse engineering"));
+                                "<a href=\"") +
+                     SUPPORT_URL + QStringLiteral("\">the support page</a>.<br/><br/>"
+                                                  "Special thanks to :<br/>&nbsp;&nbsp;-<b>Hollin</b> for the beta testing<br/>"
+                                                  "&nbsp;&nbsp;-<b>Melsk</b> for the reverse engineering"));
 }
 
 namespace {
@@ -1340,8 +1341,7 @@ void PolletTranslator::replace_all()
                           .arg(report.texts_changed == 1 ? QStringLiteral("1 text")
                                                          : QStringLiteral("%1 texts").arg(report.texts_changed));
     if (!report.refused.isEmpty())
-        message += QStringLiteral("; %1 not replaced").arg(report.refused.size() == 1 ? QStringLiteral("1 text")
-                                                                                      : QStringLiteral("%1 texts").arg(report.refused.size()));
+        message += QStringLiteral("; %1 not replaced").arg(report.refused.size() == 1 ? QStringLiteral("1 text") : QStringLiteral("%1 texts").arg(report.refused.size()));
     show_find_message(message, !report.refused.isEmpty());
     if (!report.refused.isEmpty()) {
         QStringList lines;

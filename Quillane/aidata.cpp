@@ -74,7 +74,8 @@ uint8_t AIData::encode_flag_byte(const ByteFlags& flags, const QString& field)
         const int value = flags.bits[bit].second;
         if (value != 0 && value != 1)
             throw ValueError(QStringLiteral("%1: flag \"%2\" must be 0 or 1, not %3")
-                                 .arg(field, flags.bits[bit].first).arg(value));
+                                 .arg(field, flags.bits[bit].first)
+                                 .arg(value));
         byte |= static_cast<uint8_t>(value << bit);
     }
     return byte;
@@ -144,6 +145,7 @@ uint16_t AIData::encode_u16(qint64 value, const QString& field)
 {
     if (value < 0 || value > 65535)
         throw ValueError(QStringLiteral("%1: value %2 does not fit in its two bytes (accepted: 0 to 65535)")
-                             .arg(field).arg(value));
+                             .arg(field)
+                             .arg(value));
     return static_cast<uint16_t>(value);
 }

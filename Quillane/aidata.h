@@ -12,10 +12,10 @@
 
 // Where one field lies in its enclosing structure and how it is called.
 struct FieldDescriptor {
-    int offset = 0;     // from the start of the enclosing structure (file, section or sub-section)
-    int size = 0;       // bytes; 0 for a field of variable length
-    QString byteorder;  // "little" or "big", used when the field is read as one integer
-    QString name;       // key of the decoded value
+    int offset = 0;      // from the start of the enclosing structure (file, section or sub-section)
+    int size = 0;        // bytes; 0 for a field of variable length
+    QString byteorder;   // "little" or "big", used when the field is read as one integer
+    QString name;        // key of the decoded value
     QString pretty_name; // label shown to the user
 
     bool operator==(const FieldDescriptor&) const = default;
@@ -240,11 +240,11 @@ public:
     // ---- Section 8, battle script ----
     const FieldDescriptor SECTION_BATTLE_SCRIPT_HEADER_NB_SUB{0, 4, "little", "battle_nb_sub", "Number sub-section"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_HEADER_OFFSET_AI_SUB{4, 4, "little", "offset_ai_sub",
-                                                                    "Offset AI sub-section"};
+                                                                     "Offset AI sub-section"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_HEADER_OFFSET_TEXT_OFFSET_SUB{8, 4, "little", "offset_text_offset",
-                                                                             "Offset to text offset"};
+                                                                              "Offset to text offset"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_HEADER_OFFSET_TEXT_SUB{12, 4, "little", "offset_text_sub",
-                                                                      "Offset to text sub-section"};
+                                                                       "Offset to text sub-section"};
     const QList<FieldDescriptor> SECTION_BATTLE_SCRIPT_BATTLE_SCRIPT_HEADER_LIST_DATA{
         SECTION_BATTLE_SCRIPT_HEADER_NB_SUB, SECTION_BATTLE_SCRIPT_HEADER_OFFSET_AI_SUB,
         SECTION_BATTLE_SCRIPT_HEADER_OFFSET_TEXT_OFFSET_SUB, SECTION_BATTLE_SCRIPT_HEADER_OFFSET_TEXT_SUB};
@@ -252,11 +252,11 @@ public:
     // The AI offsets count from the start of the AI sub-section itself. The public format notes leave
     // that base unconfirmed (AI sub-section or section 8); the AI sub-section reading is the one used.
     const FieldDescriptor SECTION_BATTLE_SCRIPT_AI_OFFSET_INIT_CODE{0, 4, "little", "offset_init_code",
-                                                                   "Offset init code"};
+                                                                    "Offset init code"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_AI_OFFSET_ENNEMY_TURN{4, 4, "little", "offset_ennemy_turn",
-                                                                     "Offset ennemy turn"};
+                                                                      "Offset ennemy turn"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_AI_OFFSET_COUNTERATTACK{8, 4, "little", "offset_counterattack",
-                                                                       "Offset counterattack"};
+                                                                        "Offset counterattack"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_AI_OFFSET_DEATH{12, 4, "little", "offset_death", "Offset death"};
     const FieldDescriptor SECTION_BATTLE_SCRIPT_AI_OFFSET_BEFORE_DYING_OR_HIT{
         16, 4, "little", "offset_before_dying_or_hit", "Offset before dying or getting hit"};

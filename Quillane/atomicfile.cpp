@@ -184,7 +184,8 @@ QString link_temporary(const QString& source, const QString& target)
             if (!flush_file_to_disk(path)) {
                 QFile::remove(path);
                 throw FileAccessError(QStringLiteral("Cannot keep a backup of '%1': the system did not confirm "
-                                                     "it is on the disk").arg(source));
+                                                     "it is on the disk")
+                                          .arg(source));
             }
         }
         return path;
@@ -211,8 +212,8 @@ void replace_with_temporary(const QString& target, const QByteArray& data)
 // ---- Journals
 
 struct JournalEntry {
-    QString target;    // absolute
-    QString temporary; // absolute
+    QString target;      // absolute
+    QString temporary;   // absolute
     bool backup = false; // a backup records no previous content: it is never restored
     Fingerprint old_print, new_print;
 };
@@ -383,8 +384,8 @@ QString repair(const Journal& journal)
     // A plan gives each file the content it should end with, from a file of the set that holds it.
     struct Step {
         const JournalEntry* entry;
-        QString source;  // empty: remove the target
-        bool move;       // the entry's own temporary: renamed, not copied
+        QString source; // empty: remove the target
+        bool move;      // the entry's own temporary: renamed, not copied
     };
     const auto plan = [&](bool forward, QString* missing) -> std::optional<std::vector<Step>> {
         std::vector<Step> steps;

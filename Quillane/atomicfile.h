@@ -19,7 +19,7 @@
 
 #include <functional>
 
-QByteArray read_whole_file(const QString& path);                   // FileNotFoundError / FileAccessError
+QByteArray read_whole_file(const QString& path);                         // FileNotFoundError / FileAccessError
 void write_file_atomically(const QString& path, const QByteArray& data); // FileAccessError
 
 struct AtomicWriteOptions {

@@ -36,7 +36,8 @@ inline QByteArray to_le(uint64_t value, int size, const QString& field = QString
 {
     if (size < 8 && (value >> (8 * size)) != 0)
         throw ValueError(QStringLiteral("Value %1 does not fit in %2 byte(s)%3")
-                             .arg(value).arg(size)
+                             .arg(value)
+                             .arg(size)
                              .arg(field.isEmpty() ? QString() : QStringLiteral(" of field ") + field));
     QByteArray out(size, '\0');
     for (int i = 0; i < size; ++i)

@@ -30,8 +30,7 @@ std::shared_ptr<CardSheet> CardSheet::open(const QString& path)
     if (!reader.canRead() || !reader.size().isValid())
         throw ValueError(QStringLiteral("Cannot read image '%1'").arg(path));
 
-    const QString key = QStringLiteral("%1|%2|%3").arg(info.absoluteFilePath()).arg(info.size())
-                            .arg(info.lastModified().toMSecsSinceEpoch());
+    const QString key = QStringLiteral("%1|%2|%3").arg(info.absoluteFilePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     const std::lock_guard lock(g_sheets_mutex);
     std::shared_ptr<CardSheet> sheet = g_sheets.value(key).lock();
     if (!sheet) {

@@ -130,7 +130,9 @@ QJsonObject GameData::read_json_object(const QString& path)
     const QJsonDocument doc = QJsonDocument::fromJson(read_whole_file(path), &error);
     if (error.error != QJsonParseError::NoError)
         throw JsonParseError(QStringLiteral("Invalid JSON in '%1' at position %2: %3")
-                                 .arg(path).arg(error.offset).arg(error.errorString()),
+                                 .arg(path)
+                                 .arg(error.offset)
+                                 .arg(error.errorString()),
                              error.offset);
     if (!doc.isObject())
         throw JsonParseError(QStringLiteral("Invalid JSON in '%1': the top level is not an object").arg(path), 0);
@@ -150,7 +152,7 @@ qint64 GameData::parse_hex_string(const QString& text)
 }
 
 // NOLINTBEGIN(bugprone-macro-parentheses): the arguments name a member function and a member
-#define KELVORN_SIMPLE_LOADER(loader, field, file)                                   \
+#define KELVORN_SIMPLE_LOADER(loader, field, file) \
     void GameData::loader() { field = read_json_object(join_path(resource_folder_json, QStringLiteral(file))); }
 // NOLINTEND(bugprone-macro-parentheses)
 
@@ -429,7 +431,8 @@ void append_byte(QByteArray& out, int value, std::u16string_view name)
 {
     if (value < 0 || value > 255)
         throw ValueError(QStringLiteral("Placeholder {%1} gives the value %2, which does not fit in a byte")
-                             .arg(to_qstring(name)).arg(value));
+                             .arg(to_qstring(name))
+                             .arg(value));
     out.append(static_cast<char>(value));
 }
 
@@ -444,10 +447,10 @@ constexpr std::u16string_view CURSOR_WORD = u"Cursor_location_id:0x";
 
 // Everything the codec looks up per byte or per character, precomputed once per glyph table.
 struct GameData::CodecTables {
-    std::array<QString, 256> single;                   // byte 0x01, 0x02 or >= 0x20 alone
-    std::array<QString, 256> raw1;                     // {xHH}
+    std::array<QString, 256> single;                     // byte 0x01, 0x02 or >= 0x20 alone
+    std::array<QString, 256> raw1;                       // {xHH}
     std::array<std::array<QString, 256>, 32> with_param; // control code + parameter (cursor: 2-byte form)
-    std::array<int16_t, 65536> char_code;              // glyph of one character, -1 when none
+    std::array<int16_t, 65536> char_code;                // glyph of one character, -1 when none
     // Names that encode to fixed bytes: list names first, then braced glyph entries.
     std::unordered_map<std::u16string, QByteArray, ViewHash, ViewEqual> fixed;
 };
@@ -518,8 +521,11 @@ void GameData::build_codec_lookup()
     // Typographic forms that translators paste, encoded as the table's own mark when the table has no
     // glyph for them. A character with a glyph keeps it, so decoding and encoding stay inverse.
     static constexpr std::pair<char16_t, std::u16string_view> ALIASES[] = {
-        {u'\u2019', u"'\u2018"}, {u'\u2018', u"'\u2019"}, {u'\'', u"\u2019\u2018"},
-        {u'\u201C', u"\""}, {u'\u201D', u"\""},
+        {u'\u2019', u"'\u2018"},
+        {u'\u2018', u"'\u2019"},
+        {u'\'', u"\u2019\u2018"},
+        {u'\u201C', u"\""},
+        {u'\u201D', u"\""},
     };
     for (const auto& [alias, targets] : ALIASES) {
         for (const char16_t target : targets)

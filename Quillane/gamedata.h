@@ -15,17 +15,42 @@
 #include <optional>
 #include <string_view>
 
-enum class LangType { ENGLISH = 0, SPANISH = 1, FRENCH = 2, ITALIAN = 3, GERMAN = 4 };
-enum class MsdType { CARD_NAME = 0, SCAN_TEXT = 1, CARD_TEXT = 2, DRAW_POINT = 3 };
-enum class RemasterCardType { CARD_NAME = 0, CARD_NAME2 = 1 };
+enum class LangType { ENGLISH = 0,
+                      SPANISH = 1,
+                      FRENCH = 2,
+                      ITALIAN = 3,
+                      GERMAN = 4 };
+enum class MsdType { CARD_NAME = 0,
+                     SCAN_TEXT = 1,
+                     CARD_TEXT = 2,
+                     DRAW_POINT = 3 };
+enum class RemasterCardType { CARD_NAME = 0,
+                              CARD_NAME2 = 1 };
 enum class FileType {
-    NONE = 0, KERNEL = 1, NAMEDIC = 2, TKMNMES = 3, MNGRP = 4, EXE = 5, DAT = 6,
-    REMASTER_DAT = 7, FIELD_FS = 8, WORLD_FS = 9, MSD = 10
+    NONE = 0,
+    KERNEL = 1,
+    NAMEDIC = 2,
+    TKMNMES = 3,
+    MNGRP = 4,
+    EXE = 5,
+    DAT = 6,
+    REMASTER_DAT = 7,
+    FIELD_FS = 8,
+    WORLD_FS = 9,
+    MSD = 10
 };
 enum class SectionType {
-    DATA = 1, FF8_TEXT = 2, KERNEL_HEADER = 3, TKMNMES = 4, MNGRP_STRING = 5,
-    MNGRP_MAP_COMPLEX_STRING = 6, MNGRP_TEXTBOX = 7, MNGRP_M00BIN = 8, MNGRP_M00MSG = 9,
-    OFFSET_AND_TEXT = 10, SIZE_AND_OFFSET_AND_TEXT = 11
+    DATA = 1,
+    FF8_TEXT = 2,
+    KERNEL_HEADER = 3,
+    TKMNMES = 4,
+    MNGRP_STRING = 5,
+    MNGRP_MAP_COMPLEX_STRING = 6,
+    MNGRP_TEXTBOX = 7,
+    MNGRP_M00BIN = 8,
+    MNGRP_M00MSG = 9,
+    OFFSET_AND_TEXT = 10,
+    SIZE_AND_OFFSET_AND_TEXT = 11
 };
 
 // Card tiles of the image sheets; index = position in the card.json arrays. The sheets are shared

@@ -39,7 +39,8 @@ private:
     {
         if (m_job.m_report_pending.exchange(true))
             return;
-        QMetaObject::invokeMethod(&m_job, [job = &m_job] { job->show_progress(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_job, [job = &m_job] { job->show_progress(); }, Qt::QueuedConnection);
     }
     LongJob& m_job;
 };

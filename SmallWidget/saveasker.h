@@ -6,7 +6,9 @@
 
 class QWidget;
 
-enum class SaveChoice { Save, Discard, Cancel };
+enum class SaveChoice { Save,
+                        Discard,
+                        Cancel };
 
 struct SaveQuestion {
     QString title;

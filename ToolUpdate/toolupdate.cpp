@@ -228,8 +228,7 @@ bool ToolDownloader::has_release_address(const QString& tool_name) const
 void ToolDownloader::check_address(const QUrl& address)
 {
     const QString scheme = address.scheme().toLower();
-    if (address.isValid() && !address.host().isEmpty()
-        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && is_loopback(address.host()))))
+    if (address.isValid() && !address.host().isEmpty() && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && is_loopback(address.host()))))
         return;
     throw ValueError(QStringLiteral("Refusing the address '%1': only https addresses are used.")
                          .arg(address.toString()));
@@ -244,8 +243,7 @@ QUrl ToolDownloader::release_list_address(const QString& link) const
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    return QUrl(url.scheme() + QStringLiteral("://") + m_api_host + QStringLiteral("/repos") + path
-                + QStringLiteral("/releases"));
+    return QUrl(url.scheme() + QStringLiteral("://") + m_api_host + QStringLiteral("/repos") + path + QStringLiteral("/releases"));
 }
 
 QString ToolDownloader::choose_release(const QJsonArray& releases, bool canary)
@@ -314,12 +312,13 @@ QString ToolDownloader::download_file_name(const QByteArray& content_disposition
 QJsonArray ToolDownloader::fetch_json_array(const QUrl& address)
 {
     QByteArray body;
-    fetch(address, true, m_abort, [](const ReplyHead&) {},
-          [&](const QByteArray& chunk) {
-              body += chunk;
-              if (body.size() > MAX_JSON_SIZE)
-                  throw ValueError(QStringLiteral("%1 answered with too much data").arg(address.toString()));
-          });
+    fetch(
+        address, true, m_abort, [](const ReplyHead&) {},
+        [&](const QByteArray& chunk) {
+            body += chunk;
+            if (body.size() > MAX_JSON_SIZE)
+                throw ValueError(QStringLiteral("%1 answered with too much data").arg(address.toString()));
+        });
     return parse_array(body, address);
 }
 
@@ -337,26 +336,27 @@ QString ToolDownloader::download(const QUrl& address, const ProgressFunction& pr
                               .arg(total));
     };
     try {
-        fetch(address, false, m_abort,
-              [&](const ReplyHead& head) {
-                  if (head.status != 200)
-                      throw ValueError(QStringLiteral("%1 answered with status %2").arg(address.toString()).arg(head.status));
-                  total = head.total;
-                  file_name = download_file_name(head.content_disposition, head.download_header, head.first_redirect,
-                                                 address);
-                  file = std::make_unique<QSaveFile>(QDir(writable_path(FOLDER_DOWNLOAD)).filePath(file_name));
-                  if (!file->open(QIODevice::WriteOnly))
-                      throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
-                  if (progress)
-                      progress(0, total);
-              },
-              [&](const QByteArray& chunk) {
-                  if (file->write(chunk) != chunk.size())
-                      throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
-                  received += chunk.size();
-                  if (progress)
-                      progress(received, total);
-              });
+        fetch(
+            address, false, m_abort,
+            [&](const ReplyHead& head) {
+                if (head.status != 200)
+                    throw ValueError(QStringLiteral("%1 answered with status %2").arg(address.toString()).arg(head.status));
+                total = head.total;
+                file_name = download_file_name(head.content_disposition, head.download_header, head.first_redirect,
+                                               address);
+                file = std::make_unique<QSaveFile>(QDir(writable_path(FOLDER_DOWNLOAD)).filePath(file_name));
+                if (!file->open(QIODevice::WriteOnly))
+                    throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
+                if (progress)
+                    progress(0, total);
+            },
+            [&](const QByteArray& chunk) {
+                if (file->write(chunk) != chunk.size())
+                    throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
+                received += chunk.size();
+                if (progress)
+                    progress(received, total);
+            });
     } catch (const ValueError&) {
         // A connection closed before the announced length says more as a count of bytes.
         if (file && total >= 0 && received < total)

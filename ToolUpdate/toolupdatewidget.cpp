@@ -104,9 +104,7 @@ void ToolUpdateWidget::install_click()
     }
     if (!unconfigured.isEmpty()) {
         QMessageBox::information(this, TITLE,
-                                 QStringLiteral("No release address configured for ")
-                                     + unconfigured.join(QStringLiteral(", "))
-                                     + QStringLiteral(".\nAdd it to ToolUpdate/list.json or unselect it."));
+                                 QStringLiteral("No release address configured for ") + unconfigured.join(QStringLiteral(", ")) + QStringLiteral(".\nAdd it to ToolUpdate/list.json or unselect it."));
         return;
     }
     m_run_tools = tools;

@@ -27,7 +27,8 @@ std::optional<VersionNumber> VersionNumber::parse(const QString& text)
     };
     const QString kind = match.captured(2).toLower();
     if (!kind.isEmpty()) {
-        version.m_pre_kind = kind == QLatin1String("a") ? 0 : kind == QLatin1String("b") ? 1 : 2;
+        version.m_pre_kind = kind == QLatin1String("a") ? 0 : kind == QLatin1String("b") ? 1
+                                                                                         : 2;
         version.m_pre = number(3, 0);
     }
     version.m_post = number(4, -1);

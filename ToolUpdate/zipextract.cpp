@@ -26,7 +26,7 @@ struct Entry {
     zip_uint64_t index;
     QString path; // relative, '/'-separated
     bool is_folder;
-    int mode;     // permission bits, or -1 when the archive does not say
+    int mode; // permission bits, or -1 when the archive does not say
 };
 
 QString unsafe_reason(const QString& name)
@@ -68,8 +68,7 @@ void extract_zip(const QString& zip_path, const QString& destination)
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         int mode = -1;
-        if (zip_file_get_external_attributes(archive.get(), index, 0, &opsys, &attributes) == 0
-            && opsys == ZIP_OPSYS_UNIX) {
+        if (zip_file_get_external_attributes(archive.get(), index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
             const zip_uint32_t unix_mode = attributes >> 16;
             if ((unix_mode & UNIX_FILE_TYPE) == UNIX_SYMBOLIC_LINK)
                 throw ValueError(

@@ -76,8 +76,7 @@ void KelvornApplication::report_exception(std::exception_ptr error, const QStrin
     const ExceptionDescription description = describe_exception(std::move(error));
     const QString line = description.kind + QStringLiteral(": ") + description.message + QLatin1Char('\n');
     write(g_out ? g_out : stdout, line);
-    write(g_err ? g_err : stderr, QStringLiteral("Traceback (exception escaped its handler):\n  ") + context
-                                      + QLatin1Char('\n') + line);
+    write(g_err ? g_err : stderr, QStringLiteral("Traceback (exception escaped its handler):\n  ") + context + QLatin1Char('\n') + line);
 }
 
 void KelvornApplication::set_report_streams(std::FILE* out, std::FILE* err)

@@ -59,7 +59,10 @@ int group_of(GameFileKind kind)
     return 8;
 }
 
-enum class Target { NONE, TRANSLATOR, AI_EDITOR, SHOP_EDITOR };
+enum class Target { NONE,
+                    TRANSLATOR,
+                    AI_EDITOR,
+                    SHOP_EDITOR };
 
 Target target_of(GameFileKind kind)
 {
@@ -131,7 +134,7 @@ public:
     QString note() const override
     {
         return m_edit.kind() != GameFileKind::EXECUTABLE && m_edit.from_mod() ? GameFolderPanel::FROM_MOD_NOTE
-                                                                             : GameFolderPanel::FROM_GAME_NOTE;
+                                                                              : GameFolderPanel::FROM_GAME_NOTE;
     }
     QString save_folder() const override { return m_edit.save_folder(); }
     void after_write() override { m_edit.publish(*m_install); }
@@ -168,24 +171,27 @@ struct GameFolderListing : ProgressObserver {
     void set_maximum(int maximum) override
     {
         QProgressBar* target = bar;
-        QMetaObject::invokeMethod(target, [target, maximum] { target->setMaximum(maximum); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, maximum] { target->setMaximum(maximum); }, Qt::QueuedConnection);
     }
     void set_value(int value, const QString& label) override
     {
         QProgressBar* target = bar;
-        QMetaObject::invokeMethod(target, [target, value, label] {
-            target->setValue(value);
-            target->setFormat(label.isEmpty() ? QStringLiteral("%p%") : label);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, value, label] {
+                target->setValue(value);
+                target->setFormat(label.isEmpty() ? QStringLiteral("%p%") : label);
+            },
+            Qt::QueuedConnection);
     }
     bool cancelled() const override { return stop; }
 };
 
 QString GameFolderPanel::group_label(int group)
 {
-    static const QStringList labels{QStringLiteral("Kernel"),      QStringLiteral("Namedic"),
+    static const QStringList labels{QStringLiteral("Kernel"), QStringLiteral("Namedic"),
                                     QStringLiteral("Menu archive"), QStringLiteral("Monster files"),
-                                    QStringLiteral("Shop"),        QStringLiteral("Field texts"),
+                                    QStringLiteral("Shop"), QStringLiteral("Field texts"),
                                     QStringLiteral("World texts"), QStringLiteral("Executable"),
                                     QStringLiteral("Other files")};
     return labels.value(group);
@@ -465,8 +471,7 @@ bool GameFolderPanel::open_install_file(const QString& install_path)
         return false;
     }
     try {
-        return open_prepared(m_install, *file, InstallEdit::prepare(*m_install, *file, {mod_folder(), language_only()},
-                                                         next_stage_folder()));
+        return open_prepared(m_install, *file, InstallEdit::prepare(*m_install, *file, {mod_folder(), language_only()}, next_stage_folder()));
     } catch (const std::exception& error) {
         const QString text = QStringLiteral("Cannot open %1: %2").arg(file->path, QString::fromUtf8(error.what()));
         quillane_log(ERROR_TITLE + QStringLiteral(": ") + text);

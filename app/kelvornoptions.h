@@ -4,7 +4,10 @@
 #include <QStringList>
 
 struct KelvornOptions {
-    enum class Status { Run, Help, Version, UsageError };
+    enum class Status { Run,
+                        Help,
+                        Version,
+                        UsageError };
 
     Status status = Status::Run;
     QString resource_path = QStringLiteral("Resources");

@@ -76,8 +76,7 @@ const ExternalTool EXTERNAL_TOOLS[KelvornWidget::NB_EXTERNAL_TOOL] = {
     {"hollin.ico", "Launch hollin (kernel.bin editor)", {QStringLiteral("Hollin")}, "Hollin", "Hollin.exe"},
     {"fenwold.ico", "Launch Fenwold (Scene.out editor)", {QStringLiteral("Fenwold")}, "Fenwold", "Fenwold.exe"},
     {"lurvin.ico", "Launch lurvin (Save editor)", {QStringLiteral("Lurvin")}, "Lurvin", "Lurvin.exe"},
-    {"ostrik.ico", "Launch ostrik (Archive editor)", {QStringLiteral("Ostrik"), QStringLiteral("OstrikCli")}, "Ostrik",
-     "Ostrik.exe"},
+    {"ostrik.ico", "Launch ostrik (Archive editor)", {QStringLiteral("Ostrik"), QStringLiteral("OstrikCli")}, "Ostrik", "Ostrik.exe"},
 };
 
 std::unique_ptr<ExeLauncher> make_launcher(const ExternalTool& tool)
@@ -90,9 +89,12 @@ std::unique_ptr<ExeLauncher> make_launcher(const ExternalTool& tool)
 
 // Where each editor's part of the README starts (the selector's labels differ from it in places).
 const QStringList README_ENTRIES = {
-    QStringLiteral("BraskAI (AI editor)"),        QStringLiteral("BraskXlsx (Stat editor)"),
-    QStringLiteral("PolletTranslator (All text editor)"), QStringLiteral("GarrowShop (Shop editor)"),
-    QStringLiteral("Drossel (Card value editor)"), QStringLiteral("BraskSeq (Anim seq editor)"),
+    QStringLiteral("BraskAI (AI editor)"),
+    QStringLiteral("BraskXlsx (Stat editor)"),
+    QStringLiteral("PolletTranslator (All text editor)"),
+    QStringLiteral("GarrowShop (Shop editor)"),
+    QStringLiteral("Drossel (Card value editor)"),
+    QStringLiteral("BraskSeq (Anim seq editor)"),
     QStringLiteral("Draw point editor"),
 };
 
@@ -159,9 +161,10 @@ KelvornWidget::KelvornWidget(const QString& resources_path, const QString& game_
     tool_layout->addWidget(new QLabel(QStringLiteral("External program:"), this), 0, Qt::AlignCenter);
     for (int i = 0; i < NB_EXTERNAL_TOOL; ++i) {
         const ExternalTool& tool = EXTERNAL_TOOLS[i];
-        auto* widget = new ExternalToolWidget(resources.filePath(QLatin1String(tool.icon)),
-                                              [this, i] { launch_tool(i); },
-                                              QLatin1String(tool.tooltip), this);
+        auto* widget = new ExternalToolWidget(
+            resources.filePath(QLatin1String(tool.icon)),
+            [this, i] { launch_tool(i); },
+            QLatin1String(tool.tooltip), this);
         m_tool_widgets[static_cast<size_t>(i)] = widget;
         tool_layout->addWidget(widget, 0, Qt::AlignCenter);
     }
@@ -449,8 +452,7 @@ void KelvornWidget::refresh_document_marks()
         if (EditorPage* editor = document_editor(index)) {
             const Document& document = editor->document();
             if (!document.file_path().isEmpty() || document.is_modified())
-                title += QStringLiteral(" - ") + document.display_name() + document.origin_note()
-                         + (document.is_modified() ? QStringLiteral("*") : QString());
+                title += QStringLiteral(" - ") + document.display_name() + document.origin_note() + (document.is_modified() ? QStringLiteral("*") : QString());
         }
     }
     setWindowTitle(title);
@@ -622,7 +624,8 @@ void KelvornWidget::dropEvent(QDropEvent* event)
             paths << url.toLocalFile();
     event->acceptProposedAction();
     // Opened once the drop is over: a question box inside the drop would hold the source program.
-    QMetaObject::invokeMethod(this, [this, paths] { open_files(paths); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { open_files(paths); }, Qt::QueuedConnection);
 }
 
 void KelvornWidget::refuse(const QString& text)
@@ -671,7 +674,8 @@ void KelvornWidget::show_readme()
     text->setPlainText(QString::fromUtf8(file.readAll()));
     // Opened at the shown editor's part, once the dialog is laid out.
     text->find(README_ENTRIES.value(m_current_editor));
-    QMetaObject::invokeMethod(text, [text] { text->ensureCursorVisible(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        text, [text] { text->ensureCursorVisible(); }, Qt::QueuedConnection);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -699,8 +703,7 @@ void KelvornWidget::setup_logging(const QDateTime& start)
     const QString error = redirect_standard_streams(name);
     if (!error.isEmpty()) {
         // Keep the console rather than lose the output.
-        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ") + error
-                                    + QLatin1Char('\n'))
+        const QByteArray message = (QStringLiteral("Cannot open the log file ") + name + QStringLiteral(": ") + error + QLatin1Char('\n'))
                                        .toUtf8();
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), stderr);
     }

@@ -132,8 +132,8 @@ private:
     ToolUpdateWidget* m_update_widget = nullptr;
     QWidget* m_header_widget = nullptr;
     QFrame* m_separator = nullptr;
-    std::array<EditorPage*, NB_EDITOR> m_editors {};
-    std::array<QScrollArea*, NB_EDITOR> m_pages {};
+    std::array<EditorPage*, NB_EDITOR> m_editors{};
+    std::array<QScrollArea*, NB_EDITOR> m_pages{};
     QStackedWidget* m_stack = nullptr;
     int m_current_editor = 0;
     QMenuBar* m_menu_bar = nullptr;
@@ -143,7 +143,7 @@ private:
     QAction* m_quit_action = nullptr;
     QAction* m_readme_action = nullptr;
     QMenu* m_recent_menu = nullptr;
-    std::array<ExternalToolWidget*, NB_EXTERNAL_TOOL> m_tool_widgets {};
+    std::array<ExternalToolWidget*, NB_EXTERNAL_TOOL> m_tool_widgets{};
     std::array<std::unique_ptr<ExeLauncher>, NB_EXTERNAL_TOOL> m_launchers;
     GameFolderPanel* m_game_panel = nullptr;
     QPushButton* m_game_folder_button = nullptr;

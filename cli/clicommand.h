@@ -56,7 +56,10 @@ private:
 
 template <typename Command>
 struct CliRegistrar {
-    CliRegistrar() { CliRegistry::instance().add([] { return std::make_unique<Command>(); }); }
+    CliRegistrar()
+    {
+        CliRegistry::instance().add([] { return std::make_unique<Command>(); });
+    }
 };
 
 // Output helpers: UTF-8 text on standard output / standard error.

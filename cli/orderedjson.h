@@ -86,7 +86,9 @@ public:
     }
 
 private:
-    enum class Kind { Raw, Object, Array };
+    enum class Kind { Raw,
+                      Object,
+                      Array };
     OrderedJson(Kind kind = Kind::Raw) : m_kind(kind) {}
 
     Kind m_kind = Kind::Raw;

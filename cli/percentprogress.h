@@ -9,7 +9,8 @@ class PercentProgress : public ProgressObserver {
 public:
     // Every step: one line per step with what is being worked on (a few dozen files).
     // Changes only: one line each time the whole percentage moves (thousands of steps).
-    enum class Lines { EVERY_STEP, CHANGES_ONLY };
+    enum class Lines { EVERY_STEP,
+                       CHANGES_ONLY };
     explicit PercentProgress(Lines lines = Lines::EVERY_STEP) : m_lines(lines) {}
 
     void set_maximum(int maximum) override

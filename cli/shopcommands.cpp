@@ -52,8 +52,7 @@ void apply_shops_json(GarrowManager& manager, const QByteArray& text, const QStr
     QJsonParseError parse_error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parse_error);
     if (parse_error.error != QJsonParseError::NoError)
-        throw JsonParseError(QStringLiteral("%1: %2 at offset %3").arg(source, parse_error.errorString())
-                                 .arg(parse_error.offset),
+        throw JsonParseError(QStringLiteral("%1: %2 at offset %3").arg(source, parse_error.errorString()).arg(parse_error.offset),
                              parse_error.offset);
     if (!document.isArray())
         throw ValueError(QStringLiteral("%1: expected a list of shops").arg(source));

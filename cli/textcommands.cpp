@@ -41,7 +41,8 @@ public:
         for (qsizetype k = 0; k < digits.size(); ++k)
             if (!isxdigit_ascii(digits[k]))
                 throw CliUsageError(QStringLiteral("HEX must be pairs of hexadecimal digits: '%1' (at digit %2) is not one")
-                                        .arg(digits[k]).arg(k + 1));
+                                        .arg(digits[k])
+                                        .arg(k + 1));
         if (digits.size() % 2 != 0)
             throw CliUsageError(QStringLiteral("HEX must be pairs of hexadecimal digits: %1 digits is an odd number")
                                     .arg(digits.size()));

@@ -27,8 +27,8 @@ const QList<QCommandLineOption>& companion_options()
 const QList<QCommandLineOption>& kind_options()
 {
     static const QList<QCommandLineOption> options = companion_options() + QList<QCommandLineOption>{
-        {QStringLiteral("msd-dir"), QStringLiteral("Folder the executable's .msd files are saved to"), QStringLiteral("DIR")},
-    };
+                                                                               {QStringLiteral("msd-dir"), QStringLiteral("Folder the executable's .msd files are saved to"), QStringLiteral("DIR")},
+                                                                           };
     return options;
 }
 
@@ -318,7 +318,8 @@ public:
         const auto kind = open(parser, args, context);
         if (!kind->can_compress())
             throw std::runtime_error(QStringLiteral("%1 files have no packed letter pairs; only kernel files can be %2ed")
-                                         .arg(kind->kind_name(), name()).toStdString());
+                                         .arg(kind->kind_name(), name())
+                                         .toStdString());
         if (m_compress)
             kind->compress();
         else

@@ -316,9 +316,9 @@ QByteArray xlsx_one_sheet_workbook(const QByteArray& sheet_xml)
     static const QByteArray strings =
         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>a</t></si><si><t>b</t></si></sst>";
     const QList<QPair<const char*, const QByteArray*>> parts{{"xl/workbook.xml", &workbook},
-                                                            {"xl/_rels/workbook.xml.rels", &rels},
-                                                            {"xl/sharedStrings.xml", &strings},
-                                                            {"xl/worksheets/sheet1.xml", &sheet_xml}};
+                                                             {"xl/_rels/workbook.xml.rels", &rels},
+                                                             {"xl/sharedStrings.xml", &strings},
+                                                             {"xl/worksheets/sheet1.xml", &sheet_xml}};
     for (const auto& [name, bytes] : parts) {
         zip_source_t* part = zip_source_buffer(archive, bytes->constData(), static_cast<zip_uint64_t>(bytes->size()), 0);
         if (!part || zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8) < 0) {

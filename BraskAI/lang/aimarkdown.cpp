@@ -10,8 +10,7 @@ namespace {
 
 QString decode_entity(const QString& name)
 {
-    static const QHash<QString, QString> named{{"nbsp", " "},  {"lt", "<"},   {"gt", ">"},
-                                               {"amp", "&"},   {"quot", "\""}, {"apos", "'"}};
+    static const QHash<QString, QString> named{{"nbsp", " "}, {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
         const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
@@ -117,7 +116,8 @@ void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_da
     const QList<std::pair<QString, int>> blocks = numbered_blocks(md_text);
     if (blocks.size() > NB_MD_SECTION)
         throw ValueError(QStringLiteral("The Markdown text holds %1 code blocks; a monster has %2 AI sections")
-                             .arg(blocks.size()).arg(NB_MD_SECTION));
+                             .arg(blocks.size())
+                             .arg(NB_MD_SECTION));
     // The errors name the lines of the Markdown file.
     QList<CodeCommandList> compiled;
     for (const auto& [block, first_line] : blocks)

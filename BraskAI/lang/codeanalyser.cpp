@@ -119,8 +119,7 @@ QStringList if_slots(const AIOpcodeTable& table, QStringList params, const AIOpE
 
     // Operands that the text does not show are put back in their slots.
     const QString placeholder = QStringLiteral("{}");
-    const bool alive_right = subject.param_left_type == QLatin1String("int_right")
-        && subject.param_right_type == QLatin1String("alive");
+    const bool alive_right = subject.param_left_type == QLatin1String("int_right") && subject.param_right_type == QLatin1String("alive");
     QString remembered_left;
     if (!subject.left_text.contains(placeholder)) {
         if (subject.param_left_type == QLatin1String("const"))
@@ -206,8 +205,7 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
 
     const qsizetype colon = code.indexOf(QLatin1Char(':'));
     if (colon < 0)
-        throw LineError(QStringLiteral("Missing <b>:</b> after the function name in line: <b>") + line.trimmed().toHtmlEscaped()
-                        + QStringLiteral("</b>"));
+        throw LineError(QStringLiteral("Missing <b>:</b> after the function name in line: <b>") + line.trimmed().toHtmlEscaped() + QStringLiteral("</b>"));
     const QString func_name = without_blanks(code.left(colon));
 
     static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]*)\\]"));
@@ -358,8 +356,7 @@ bool CodeAnalyseTool::is_if_head(const QString& line, const QString& if_name)
 
 bool CodeAnalyseTool::is_else_head(const QString& line, const QString& else_name)
 {
-    return !else_name.isEmpty() && func_name_of(line) == else_name
-        && code_part(line).toUpper().contains(CodeAnalyser::ELSE_TEXT);
+    return !else_name.isEmpty() && func_name_of(line) == else_name && code_part(line).toUpper().contains(CodeAnalyser::ELSE_TEXT);
 }
 
 CodeAnalyseTool::SearchResult CodeAnalyseTool::searching_if(const QStringList& lines, const QString& if_name,
@@ -484,8 +481,7 @@ QStringList CodeAnalyser::split_lines(const QString& text)
 {
     // CRLF, or any one of the line breaks Unicode names.
     auto is_break = [](char16_t c) {
-        return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || c == 0x1c || c == 0x1d || c == 0x1e || c == 0x85
-            || c == 0x2028 || c == 0x2029;
+        return c == u'\n' || c == u'\r' || c == 0x0b || c == 0x0c || c == 0x1c || c == 0x1d || c == 0x1e || c == 0x85 || c == 0x2028 || c == 0x2029;
     };
     QStringList lines;
     qsizetype from = 0;
@@ -505,8 +501,8 @@ QStringList CodeAnalyser::split_lines(const QString& text)
 }
 
 CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& game_data,
-                                                              const CodeMonsterData& monster,
-                                                              const QString& code_text, int first_line)
+                                                               const CodeMonsterData& monster,
+                                                               const QString& code_text, int first_line)
 {
     const QString unfolded_text = CodePreprocessing::transform_all_elseif_blocks(code_text);
     const QStringList unfolded = split_lines(unfolded_text);

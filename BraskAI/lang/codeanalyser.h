@@ -45,7 +45,7 @@ using CodeCommandList = QList<CommandAnalyser>;
 // unfolding adds lines, which take the number of the line they come from.
 struct CodeLines {
     QStringList text;
-    QList<int> number; // of every line of the whole text (shared by the parts)
+    QList<int> number;    // of every line of the whole text (shared by the parts)
     qsizetype offset = 0; // position of text[0] in number
 
     qsizetype size() const { return text.size(); }
@@ -109,7 +109,9 @@ public:
 // The loop that separates plain command lines from if and else sections.
 class CodeAnalyseTool {
 public:
-    enum class SectionKind { NONE, IF, ELSE };
+    enum class SectionKind { NONE,
+                             IF,
+                             ELSE };
     struct SearchResult {
         int head = -1; // first if or else head, -1 for none
         int end = -1;  // last line of its section, -1 when its block never closes

@@ -103,8 +103,7 @@ QList<int> CodePreprocessing::line_numbers(const QStringList& written, const QSt
         const QStringView trimmed = QStringView(line).trimmed();
         if (next < written.size() && QStringView(written[next]).trimmed() == trimmed) {
             current = int(++next);
-        } else if (next < written.size() && trimmed.startsWith(QLatin1String("if: "))
-                   && written[next].contains(ELSEIF)) {
+        } else if (next < written.size() && trimmed.startsWith(QLatin1String("if: ")) && written[next].contains(ELSEIF)) {
             // The if of an unfolded else-if head.
             current = int(++next);
         } else if (next < written.size() && trimmed != u"}") {

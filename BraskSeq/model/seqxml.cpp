@@ -125,7 +125,9 @@ QList<SeqAnimEntry> SeqXml::from_xml(const QByteArray& xml)
         const QString element = QStringLiteral("animation element %1 (line %2)").arg(i + 1).arg(lines[i]);
         if (id < 0 || id >= n)
             throw ValueError(element + QStringLiteral(": id %1 is outside 0 .. %2 (the file holds %3 animations)")
-                                           .arg(id).arg(n - 1).arg(n));
+                                           .arg(id)
+                                           .arg(n - 1)
+                                           .arg(n));
         if (seen[id] != 0)
             throw ValueError(element + QStringLiteral(": id %1 is already used on line %2").arg(id).arg(seen[id]));
         seen[id] = lines[i];

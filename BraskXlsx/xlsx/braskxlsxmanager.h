@@ -51,8 +51,8 @@ public:
     // loaded): name, stats and defences, and with load_all_data every other field the sheet holds.
     // Keyed by source file name.
     std::map<QString, std::unique_ptr<MonsterAnalyser>> get_monster_data_from_xlsx(bool load_all_data = false,
-                                                                                  bool load_only_first = false,
-                                                                                  int load_monster_id = -1);
+                                                                                   bool load_only_first = false,
+                                                                                   int load_monster_id = -1);
 
     // "c0m012.dat" -> 12: the base name without "c0m" and ".dat", read as a number; -1 otherwise.
     static int monster_number(const QString& path);

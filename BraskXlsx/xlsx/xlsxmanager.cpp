@@ -122,9 +122,12 @@ using Record = decltype(MonsterAnalyser::info_stat_data);
 QList<int>* stat_field(Record& record, const QString& name)
 {
     static const QHash<QString, QList<int> Record::*> fields{
-        {QStringLiteral("hp"), &Record::hp},   {QStringLiteral("str"), &Record::str},
-        {QStringLiteral("vit"), &Record::vit}, {QStringLiteral("mag"), &Record::mag},
-        {QStringLiteral("spr"), &Record::spr}, {QStringLiteral("spd"), &Record::spd},
+        {QStringLiteral("hp"), &Record::hp},
+        {QStringLiteral("str"), &Record::str},
+        {QStringLiteral("vit"), &Record::vit},
+        {QStringLiteral("mag"), &Record::mag},
+        {QStringLiteral("spr"), &Record::spr},
+        {QStringLiteral("spd"), &Record::spd},
         {QStringLiteral("eva"), &Record::eva},
     };
     const auto it = fields.constFind(name);
@@ -162,7 +165,7 @@ std::array<ByteFlags*, 4> flag_fields(Record& record)
     return {&record.byte_flag_0, &record.byte_flag_1, &record.byte_flag_2, &record.byte_flag_3};
 }
 
-const QStringList kStatOrder{QStringLiteral("hp"),  QStringLiteral("str"), QStringLiteral("vit"), QStringLiteral("mag"),
+const QStringList kStatOrder{QStringLiteral("hp"), QStringLiteral("str"), QStringLiteral("vit"), QStringLiteral("mag"),
                              QStringLiteral("spr"), QStringLiteral("spd"), QStringLiteral("eva")};
 
 const std::array<int, 3> kLevelColumns{DatToXlsx::COL_SHEET_LOW_LVL, DatToXlsx::COL_SHEET_MED_LVL,
@@ -184,13 +187,37 @@ double char_pixels(QChar c)
     if (u >= 0x2E80)
         return 14; // wide scripts
     switch (u) {
-    case u' ': case u'i': case u'j': case u'l': case u'!': case u'.': case u',': case u':': case u';':
-    case u'\'': case u'|': case u'I':
+    case u' ':
+    case u'i':
+    case u'j':
+    case u'l':
+    case u'!':
+    case u'.':
+    case u',':
+    case u':':
+    case u';':
+    case u'\'':
+    case u'|':
+    case u'I':
         return 3.5;
-    case u'f': case u'r': case u't': case u'(': case u')': case u'[': case u']': case u'{': case u'}':
-    case u'-': case u'/':
+    case u'f':
+    case u'r':
+    case u't':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'-':
+    case u'/':
         return 5;
-    case u'm': case u'w': case u'M': case u'W': case u'@': case u'%':
+    case u'm':
+    case u'w':
+    case u'M':
+    case u'W':
+    case u'@':
+    case u'%':
         return 11;
     default:
         break;
@@ -246,8 +273,8 @@ void mark_division_errors(const QString& path)
             continue;
         zip_stat_t stat;
         zip_file_t* file = zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
-            ? zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)
-            : nullptr;
+                               ? zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)
+                               : nullptr;
         if (!file) {
             failed = true;
             break;
@@ -343,8 +370,8 @@ public:
             result = 0.0; // no "-0" in the sheet
         const QByteArray error_value = DIVISION_BY_ZERO.toUtf8();
         const lxw_error error = result
-            ? worksheet_write_formula_num(m_sheet, r, c, utf8.constData(), format, *result)
-            : worksheet_write_formula_str(m_sheet, r, c, utf8.constData(), format, error_value.constData());
+                                    ? worksheet_write_formula_num(m_sheet, r, c, utf8.constData(), format, *result)
+                                    : worksheet_write_formula_str(m_sheet, r, c, utf8.constData(), format, error_value.constData());
         check_cell(error, row, column);
         if (!result && m_division_errors)
             *m_division_errors = true;
@@ -593,7 +620,7 @@ QString DatToXlsx::sheet_name_for(int index, const QString& monster_name, const 
     // Names that only become equal once cut or cleaned still need to differ: keep room for the mark.
     for (int k = 1; taken(result); ++k) {
         const QString mark = k * 4 < MAX_SHEET_TITLE_SIZE - 8 ? QStringLiteral(" dub").repeated(k)
-                                                             : QStringLiteral(" dub%1").arg(k);
+                                                              : QStringLiteral(" dub%1").arg(k);
         result = finish(finish(base).left(MAX_SHEET_TITLE_SIZE - mark.size()) + mark);
     }
     return result;
@@ -652,8 +679,8 @@ void DatToXlsx::create_file(const QString& path)
     formats->percent = add(false);
     format_set_num_format(formats->percent, "#,##0.00%");
     const std::array<lxw_color_t, DEPTH_PALETTE_SIZE> palette{
-        LXW_COLOR_YELLOW, LXW_COLOR_GREEN, LXW_COLOR_ORANGE, LXW_COLOR_PINK,  LXW_COLOR_LIME,
-        LXW_COLOR_BLUE,   LXW_COLOR_MAGENTA, LXW_COLOR_YELLOW, LXW_COLOR_CYAN};
+        LXW_COLOR_YELLOW, LXW_COLOR_GREEN, LXW_COLOR_ORANGE, LXW_COLOR_PINK, LXW_COLOR_LIME,
+        LXW_COLOR_BLUE, LXW_COLOR_MAGENTA, LXW_COLOR_YELLOW, LXW_COLOR_CYAN};
     for (int i = 0; i < DEPTH_PALETTE_SIZE; ++i) {
         formats->depth[i] = with_background(false, palette[i]);
         format_set_align(formats->depth[i], LXW_ALIGN_CENTER);
@@ -732,16 +759,16 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
 
     // Captions.
     w.text(0, COL_MONSTER_INFO, QStringLiteral("Monster info"), f.column_title);
-    const QStringList stat_captions{QStringLiteral("Value 1"),  QStringLiteral("Value 2"),  QStringLiteral("Value 3"),
-                                    QStringLiteral("Value 4"),  QStringLiteral("Impact 1"), QStringLiteral("Impact 2"),
+    const QStringList stat_captions{QStringLiteral("Value 1"), QStringLiteral("Value 2"), QStringLiteral("Value 3"),
+                                    QStringLiteral("Value 4"), QStringLiteral("Impact 1"), QStringLiteral("Impact 2"),
                                     QStringLiteral("Impact 3"), QStringLiteral("Impact 4"), QStringLiteral("Total")};
     for (int i = 0; i < stat_captions.size(); ++i)
         w.text(0, COL_STAT + 1 + i, stat_captions[i], f.column_title);
     w.text(0, COL_DEF, QStringLiteral("Defense name"), f.column_title);
     w.text(0, COL_DEF + 1, QStringLiteral("% Resistance"), f.column_title);
-    const QStringList item_captions{QStringLiteral("Low Level"),    QStringLiteral("Number"),
+    const QStringList item_captions{QStringLiteral("Low Level"), QStringLiteral("Number"),
                                     QStringLiteral("Medium Level"), QStringLiteral("Number"),
-                                    QStringLiteral("High Level"),   QStringLiteral("Number")};
+                                    QStringLiteral("High Level"), QStringLiteral("Number")};
     for (int i = 0; i < item_captions.size(); ++i)
         w.text(0, COL_ITEM + 1 + i, item_captions[i], f.column_title);
     w.text(0, COL_MISC, QStringLiteral("Property name"), f.column_title);
@@ -888,10 +915,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
 
     // Misc.
     const QList<std::pair<QString, double>> misc{
-        {QStringLiteral("med_lvl"), record.med_lvl},     {QStringLiteral("high_lvl"), record.high_lvl},
-        {QStringLiteral("extra_xp"), record.extra_xp},   {QStringLiteral("xp"), record.xp},
-        {QStringLiteral("mug_rate"), record.mug_rate},   {QStringLiteral("drop_rate"), record.drop_rate},
-        {QStringLiteral("ap"), record.ap}};
+        {QStringLiteral("med_lvl"), record.med_lvl}, {QStringLiteral("high_lvl"), record.high_lvl}, {QStringLiteral("extra_xp"), record.extra_xp}, {QStringLiteral("xp"), record.xp}, {QStringLiteral("mug_rate"), record.mug_rate}, {QStringLiteral("drop_rate"), record.drop_rate}, {QStringLiteral("ap"), record.ap}};
     for (const auto& [name, value] : misc) {
         const int row = 1 + static_cast<int>(layout.MISC_ORDER.indexOf(name));
         w.text(row, COL_MISC, layout.info_stat_descriptor(name).pretty_name, f.row_title);
@@ -903,7 +927,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
 
     // Abilities.
     const std::array<const QList<AbilityEntry>*, 3> abilities{&record.abilities_low, &record.abilities_med,
-                                                                &record.abilities_high};
+                                                              &record.abilities_high};
     for (int level = 0; level < 3; ++level) {
         const int column = COL_ABILITIES + 3 * level;
         const QList<AbilityEntry>& entries = *abilities[level];
@@ -980,7 +1004,7 @@ void DatToXlsx::write_monster_sheet(const MonsterAnalyser& monster, const QStrin
         const auto& sections = monster.battle_script_data.ai_data;
         for (int k = 0; k < sections.size(); ++k) {
             const QString title = k < layout.AI_CODE_NAME_LIST.size() ? layout.AI_CODE_NAME_LIST[k]
-                                                                     : QStringLiteral("Section %1").arg(k);
+                                                                      : QStringLiteral("Section %1").arg(k);
             w.merged(title_row - 1, COL_ABILITIES, COL_ABILITIES + AI_COLUMN_COUNT - 1, title, f.column_title);
             int depth = 0;
             const auto& commands = sections[k];

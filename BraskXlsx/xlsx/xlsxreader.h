@@ -15,7 +15,11 @@ typedef struct zip zip_t;
 
 class XlsxCellValue {
 public:
-    enum class Type { Empty, Text, Number, Boolean, Error };
+    enum class Type { Empty,
+                      Text,
+                      Number,
+                      Boolean,
+                      Error };
 
     XlsxCellValue() = default;
     static XlsxCellValue from_text(const QString& text);

@@ -46,7 +46,9 @@ void DrawManager::load_exe(const QByteArray& exe)
     if (start < 0 || size < 0 || start + size > exe.size())
         throw ValueError(QStringLiteral("The file is too short for the draw point table: it holds %1 bytes, the table "
                                         "of %2 draw points lies at 0x%3-0x%4")
-                             .arg(exe.size()).arg(size).arg(hex_upper(start), hex_upper(start + size)));
+                             .arg(exe.size())
+                             .arg(size)
+                             .arg(hex_upper(start), hex_upper(start + size)));
     std::vector<Draw> draws;
     draws.reserve(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
@@ -173,14 +175,17 @@ std::vector<Draw> DrawManager::read_csv(const QString& path) const
         const QString where = QStringLiteral("Row %1").arg(r + 1);
         if (row.size() < 4)
             throw ValueError(QStringLiteral("%1: four cells expected (draw id, magic id, high yield, refill), found %2")
-                                 .arg(where).arg(row.size()));
+                                 .arg(where)
+                                 .arg(row.size()));
         int values[4];
         for (int c = 0; c < 4; ++c) {
             bool ok = false;
             values[c] = row[c].trimmed().toInt(&ok);
             if (!ok)
                 throw ValueError(QStringLiteral("%1: cell %2 (%3) is not an integer: \"%4\"")
-                                     .arg(where).arg(c + 1).arg(CSV_HEADER[c], row[c]));
+                                     .arg(where)
+                                     .arg(c + 1)
+                                     .arg(CSV_HEADER[c], row[c]));
         }
         if (values[0] < 1 || values[0] > NB_DRAW)
             throw ValueError(QStringLiteral("%1: draw id %2 is outside 1-%3").arg(where).arg(values[0]).arg(NB_DRAW));

@@ -81,9 +81,9 @@ QString Card::get_name() const
 QImage Card::get_image() const
 {
     const CardImages& images = m_game_data->card_images;
-    const CardTiles& tiles = m_mod == 1 ? images.card_info_img_remaster
-        : m_mod == 2                    ? images.card_info_img_sundrel
-                                        : images.card_info_img;
+    const CardTiles& tiles = m_mod == 1   ? images.card_info_img_remaster
+                             : m_mod == 2 ? images.card_info_img_sundrel
+                                          : images.card_info_img;
     const QImage tile = tiles.value(m_info_index);
     if (tile.isNull())
         return QImage();

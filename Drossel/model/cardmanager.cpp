@@ -85,7 +85,9 @@ void CardManager::load_exe(const QByteArray& exe, const QString& lang, int mod, 
     if (start < 0 || end > exe.size())
         throw ValueError(QStringLiteral("The file is too short for the card table: it holds %1 bytes, the table of %2 "
                                         "cards lies at 0x%3-0x%4")
-                             .arg(exe.size()).arg(count).arg(hex_upper(start), hex_upper(end)));
+                             .arg(exe.size())
+                             .arg(count)
+                             .arg(hex_upper(start), hex_upper(end)));
     std::vector<Card> cards;
     cards.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)

@@ -120,7 +120,7 @@ GarrowManager::ShopList GarrowManager::decode(const QByteArray& data) const
         throw ValueError(QStringLiteral("A shop file holds at least %1 bytes, this one %2")
                              .arg(SHOP_DATA_SIZE)
                              .arg(data.size()));
-    ShopList shops {};
+    ShopList shops{};
     for (int s = 0; s < NB_SHOP; ++s) {
         for (int i = 0; i < NB_ITEM_PER_SHOP; ++i) {
             const qsizetype pos = static_cast<qsizetype>(s) * NB_ITEM_PER_SHOP * NB_BYTE_PER_ITEM + i * NB_BYTE_PER_ITEM;

@@ -66,7 +66,7 @@ private:
 
     QString m_file_path;
     QByteArray m_shop_file_data;
-    ShopList m_shop_info {};
+    ShopList m_shop_info{};
     QList<ItemEntry> m_item_values;
     QHash<int, qsizetype> m_item_index;
 };

@@ -12,7 +12,7 @@ public:
     static constexpr uint8_t NOT_RARE_BYTE = 0xFF;
 
     // Item ids, keys into the item list (ids the list lacks are kept as they are).
-    std::array<uint8_t, NB_ITEM_PER_SHOP> item {};
+    std::array<uint8_t, NB_ITEM_PER_SHOP> item{};
     // Rare bytes as read: a value other than 0 and 0xFF stays until that entry's flag is changed.
     std::array<uint8_t, NB_ITEM_PER_SHOP> rare_byte = filled(NOT_RARE_BYTE);
 
@@ -29,7 +29,7 @@ public:
 private:
     static constexpr std::array<uint8_t, NB_ITEM_PER_SHOP> filled(uint8_t value)
     {
-        std::array<uint8_t, NB_ITEM_PER_SHOP> out {};
+        std::array<uint8_t, NB_ITEM_PER_SHOP> out{};
         out.fill(value);
         return out;
     }

@@ -35,7 +35,11 @@ QList<TranslatorControlCode> translator_control_codes(const FF8Text& text);
 QString translator_control_code_name(const GameData& game_data, const TranslatorControlCode& code);
 
 struct TranslatorCodeComparison {
-    enum class Result { EQUAL, MISSING, EXTRA, MISSING_AND_EXTRA, REORDERED };
+    enum class Result { EQUAL,
+                        MISSING,
+                        EXTRA,
+                        MISSING_AND_EXTRA,
+                        REORDERED };
     Result result = Result::EQUAL;
     // Names of the codes the text lacks / has in addition, each once per occurrence, in the order of
     // the reference / of the text.

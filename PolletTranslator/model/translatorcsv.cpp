@@ -80,7 +80,8 @@ int index_field(const CsvRecord& record, int column, const QString& what)
     const int index = value.toInt(&ok);
     if (!ok || index < 0)
         throw CsvImportError(QStringLiteral("Row %1: the %2 \"%3\" is not a number from 0 up")
-                                 .arg(record.row).arg(what, record.fields[column]));
+                                 .arg(record.row)
+                                 .arg(what, record.fields[column]));
     return index;
 }
 
@@ -90,7 +91,7 @@ struct Columns {
     int text_index = 2;
     int text = 3;
     int comment = -1;
-    int count = 4;          // columns of the header (a row may not hold more)
+    int count = 4; // columns of the header (a row may not hold more)
     QStringList names = HEADER;
 };
 
@@ -142,17 +143,25 @@ CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<Tr
         if (used < needed || used > columns.count)
             throw CsvImportError(QStringLiteral("Row %1 has %2 columns, %3 expected (%4); a text holding the "
                                                 "delimiter must be quoted with %5")
-                                     .arg(record.row).arg(used).arg(columns.count)
+                                     .arg(record.row)
+                                     .arg(used)
+                                     .arg(columns.count)
                                      .arg(columns.names.join(QStringLiteral(", ")), QUOTE));
         const int view_index = index_field(record, columns.view, QStringLiteral("Section Widget id"));
         const int text_index = index_field(record, columns.text_index, QStringLiteral("Text Sub id"));
         if (view_index >= views.size())
             throw CsvImportError(QStringLiteral("Row %1: Section Widget id %2 does not exist (the file has %3 sections, 0 to %4)")
-                                     .arg(record.row).arg(view_index).arg(views.size()).arg(views.size() - 1));
+                                     .arg(record.row)
+                                     .arg(view_index)
+                                     .arg(views.size())
+                                     .arg(views.size() - 1));
         const TranslatorView& view = views[view_index];
         if (text_index >= view.texts.size())
             throw CsvImportError(QStringLiteral("Row %1: Text Sub id %2 does not exist in section %3 \"%4\" (%5 texts)")
-                                     .arg(record.row).arg(text_index).arg(view_index).arg(view.name)
+                                     .arg(record.row)
+                                     .arg(text_index)
+                                     .arg(view_index)
+                                     .arg(view.name)
                                      .arg(view.texts.size()));
         if (checked.has_comment_column)
             checked.comments.append({view_index, text_index,
@@ -168,13 +177,18 @@ CheckedCsv check_translation_csv(const QList<CsvRecord>& records, const QList<Tr
         if (target->is_fixed_empty())
             throw CsvImportError(QStringLiteral("Row %1: text %2 of section \"%3\" is an entry without text in the "
                                                 "file and cannot hold \"%4\"")
-                                     .arg(record.row).arg(text_index).arg(view.name, text));
+                                     .arg(record.row)
+                                     .arg(text_index)
+                                     .arg(view.name, text));
         try {
             // The text's own rules: a SeeD test text's first byte is its answer, 00 included.
             target->encode(text);
         } catch (const QuillaneError& error) {
             throw CsvImportError(QStringLiteral("Row %1: \"%2\" cannot be stored in text %3 of \"%4\": %5")
-                                     .arg(record.row).arg(text).arg(text_index).arg(view.name, error.message()));
+                                     .arg(record.row)
+                                     .arg(text)
+                                     .arg(text_index)
+                                     .arg(view.name, error.message()));
         }
         checked.changes.append({target, text});
     }
@@ -204,7 +218,9 @@ QString describe_empty_cells(const QList<EmptyCell>& empty_cells, int shown)
     QStringList lines;
     for (qsizetype k = 0; k < empty_cells.size() && k < shown; ++k)
         lines.append(QStringLiteral("Row %1: the text cell is empty; text %2 of \"%3\" was left as it was")
-                         .arg(empty_cells[k].row).arg(empty_cells[k].text_index).arg(empty_cells[k].view_name));
+                         .arg(empty_cells[k].row)
+                         .arg(empty_cells[k].text_index)
+                         .arg(empty_cells[k].view_name));
     if (empty_cells.size() > shown)
         lines.append(QStringLiteral("... and %1 more rows with an empty text cell").arg(empty_cells.size() - shown));
     return lines.join(QLatin1Char('\n'));

@@ -50,7 +50,7 @@ public:
     const FF8Text* text(int view, int index) const
     {
         return view >= 0 && view < m_texts.size() && index >= 0 && index < m_texts[view].size() ? m_texts[view][index]
-                                                                                                 : nullptr;
+                                                                                                : nullptr;
     }
     int view_count() const { return int(m_texts.size()); }
     // Texts of the open file that have a reference text.

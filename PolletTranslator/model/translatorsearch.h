@@ -17,8 +17,12 @@
 #include <optional>
 
 struct TranslatorSearchQuery {
-    enum class Mode { Plain, WholeWord, RegularExpression };
-    enum class Scope { Texts, References, Both };
+    enum class Mode { Plain,
+                      WholeWord,
+                      RegularExpression };
+    enum class Scope { Texts,
+                       References,
+                       Both };
     QString pattern;
     Mode mode = Mode::Plain;
     bool match_case = false;
@@ -29,7 +33,7 @@ struct TranslatorMatch {
     int view = 0;
     int text = 0;
     bool in_reference = false;
-    int start = 0;  // in the editor form of the text (or of its reference)
+    int start = 0; // in the editor form of the text (or of its reference)
     int length = 0;
     bool operator==(const TranslatorMatch&) const = default;
 };
@@ -53,7 +57,11 @@ struct TranslatorReplaceReport {
 };
 
 // Which rows the window shows.
-enum class TranslatorFilter { All, Edited, Untranslated, CodeDifferences, TooWide };
+enum class TranslatorFilter { All,
+                              Edited,
+                              Untranslated,
+                              CodeDifferences,
+                              TooWide };
 
 struct TranslatorTextCounts {
     int texts = 0;

@@ -34,8 +34,8 @@ inline constexpr int CHOICE_LINE_PADDING = 79;
 inline constexpr int WINDOW_MAX_HEIGHT = 226;
 inline constexpr int FIRST_LINE_HEIGHT = 28;
 inline constexpr int LINE_HEIGHT = 16;
-inline constexpr int PLAIN_LINE_MAX = WINDOW_MAX_WIDTH - PLAIN_LINE_PADDING;   // 307
-inline constexpr int CHOICE_LINE_MAX = WINDOW_MAX_WIDTH - CHOICE_LINE_PADDING; // 243
+inline constexpr int PLAIN_LINE_MAX = WINDOW_MAX_WIDTH - PLAIN_LINE_PADDING;                     // 307
+inline constexpr int CHOICE_LINE_MAX = WINDOW_MAX_WIDTH - CHOICE_LINE_PADDING;                   // 243
 inline constexpr int PAGE_LINES_MAX = (WINDOW_MAX_HEIGHT - FIRST_LINE_HEIGHT) / LINE_HEIGHT + 1; // 13
 // UNCONFIRMED (text_widths.md §2): variables count as digits of "0": one for the parameters 0x20-0x27
 // ({Var00}...) and 0x40-0x47 ({Varb00}...), eight for 0x30-0x37 ({Var000}...). The sheet's names for

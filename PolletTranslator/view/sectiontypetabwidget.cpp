@@ -21,7 +21,8 @@ void SectionTypeTabWidget::add_section(SectionWidget* section_widget)
         m_section_type = section_widget->section_type();
     else if (*m_section_type != section_widget->section_type())
         quillane_log(QStringLiteral("Error in sectiontabwidget, type %1 given when expected %2")
-                         .arg(int(section_widget->section_type())).arg(int(*m_section_type)));
+                         .arg(int(section_widget->section_type()))
+                         .arg(int(*m_section_type)));
     section_widget->setParent(this);
     m_layout->insertWidget(m_layout->count() - 1, section_widget);
     m_section_list.append(section_widget);

@@ -20,7 +20,10 @@ void check_offset_table(const QByteArray& bytes, int nb_offset, int count_width,
     if (bytes.size() < table_end)
         throw ValueError(QStringLiteral("\"%1\" at %2: its table of %3 offsets needs %4 bytes but only %5 remain "
                                         "(the data ends inside the table)")
-                             .arg(name, hex_pos(file_pos)).arg(nb_offset).arg(table_end).arg(bytes.size()));
+                             .arg(name, hex_pos(file_pos))
+                             .arg(nb_offset)
+                             .arg(table_end)
+                             .arg(bytes.size()));
     for (int k = 0; k < nb_offset; ++k) {
         const qint64 value = static_cast<qint64>(bytesio::read_le(bytes, count_width + qint64(k) * OFFSET_SIZE, OFFSET_SIZE));
         if (!from_block && (value == 0 || value == NO_TEXT_OFFSET))
@@ -29,7 +32,9 @@ void check_offset_table(const QByteArray& bytes, int nb_offset, int count_width,
         if (position < table_end || position >= bytes.size())
             throw ValueError(QStringLiteral("\"%1\" at %2: entry %3 holds offset %4, which points outside its texts "
                                             "(bytes %5 to %6)")
-                                 .arg(name, hex_pos(file_pos)).arg(k).arg(hex_pos(value))
+                                 .arg(name, hex_pos(file_pos))
+                                 .arg(k)
+                                 .arg(hex_pos(value))
                                  .arg(hex_pos(file_pos + table_end), hex_pos(file_pos + bytes.size() - 1)));
     }
 }

@@ -106,11 +106,14 @@ void SectionExeFile::detect_lang()
     if (position < 0 || position >= data.size())
         throw ValueError(QStringLiteral("The file is too short (%1 bytes) to hold the language byte at %2: "
                                         "it is not a game executable")
-                             .arg(data.size()).arg(hex_pos(position)));
+                             .arg(data.size())
+                             .arg(hex_pos(position)));
     const int byte = static_cast<quint8>(data[position]);
     static const std::pair<const char*, LangType> values[] = {
-        {"english_value", LangType::ENGLISH}, {"french_value", LangType::FRENCH},
-        {"german_value", LangType::GERMAN},   {"spanish_value", LangType::SPANISH},
+        {"english_value", LangType::ENGLISH},
+        {"french_value", LangType::FRENCH},
+        {"german_value", LangType::GERMAN},
+        {"spanish_value", LangType::SPANISH},
         {"italian_value", LangType::ITALIAN},
     };
     m_lang = LangType::ENGLISH;
@@ -163,7 +166,8 @@ void SectionExeFile::build_sections(const Positions& p)
     auto table_bytes = [&](qint64 start, qint64 stop, const QString& name) {
         if (start >= end || start < 0) {
             quillane_log(QStringLiteral("%1: position %2 lies past the end of the file (%3 bytes), no texts read")
-                             .arg(name, hex_pos(start)).arg(end));
+                             .arg(name, hex_pos(start))
+                             .arg(end));
             return QByteArray();
         }
         return cut(data, start, stop);
@@ -194,7 +198,7 @@ void SectionExeFile::build_sections(const Positions& p)
     const QByteArray card_text_bytes = table_bytes(p.card_text_start, p.card_game_start, card_text_name);
     if (!card_text_bytes.isEmpty())
         check_offset_table(card_text_bytes, static_cast<int>(bytesio::read_le(card_text_bytes, 0, OFFSET_SIZE)), OFFSET_SIZE,
-                    false, card_text_name, p.card_text_start);
+                           false, card_text_name, p.card_text_start);
     auto card_text = std::make_unique<SectionSizeAndOffsetAndText>(
         game_data(), card_text_bytes, CARD_MISC_TEXT, static_cast<int>(p.card_text_start), card_text_name, 2,
         OFFSET_SIZE, false);
@@ -209,7 +213,7 @@ void SectionExeFile::build_sections(const Positions& p)
     const QByteArray card_name_bytes = table_bytes(p.card_name_start, end, card_name_name);
     if (!card_name_bytes.isEmpty())
         check_offset_table(card_name_bytes, static_cast<int>(bytesio::read_le(card_name_bytes, 0, OFFSET_SIZE)), OFFSET_SIZE,
-                    false, card_name_name, p.card_name_start);
+                           false, card_name_name, p.card_name_start);
     auto card_name = std::make_unique<SectionSizeAndOffsetAndText>(
         game_data(), card_name_bytes, CARD_NAME, static_cast<int>(p.card_name_start), card_name_name, 2, OFFSET_SIZE,
         false);
@@ -283,7 +287,9 @@ QByteArray SectionExeFile::produce_msd(MsdType msd_type)
     if (nb_entry != qsizetype(text_list.size()))
         quillane_log(QStringLiteral("Unexpected diff size between offset list (size:%1) and text list (size:%2) for "
                                     "msd type: %3")
-                         .arg(nb_entry).arg(text_list.size()).arg(msd_type_name(msd_type)));
+                         .arg(nb_entry)
+                         .arg(text_list.size())
+                         .arg(msd_type_name(msd_type)));
 
     // Text k starts after the header and the texts before it. Once the section is rebuilt, every
     // table entry with a text equals the first such entry plus the sizes of the texts before it, so

@@ -49,19 +49,27 @@ void Mngrp::split_by_entries(const QList<MngrphdEntry>& entries)
         if (entry.seek + entry.size > archive_size)
             throw ValueError(QStringLiteral("Entry %1 of mngrphd.bin points past the end of mngrp.bin: its section "
                                             "runs from %2 to %3, the archive has %4 bytes")
-                                 .arg(k).arg(entry.seek).arg(entry.seek + entry.size).arg(archive_size));
+                                 .arg(k)
+                                 .arg(entry.seek)
+                                 .arg(entry.seek + entry.size)
+                                 .arg(archive_size));
         if (entry.seek != expected)
             throw ValueError(QStringLiteral("Entry %1 of mngrphd.bin starts its section at %2 where %3 was expected: "
                                             "only archives whose sections follow each other from position 0 in "
                                             "table order, each starting at a multiple of %4, can be rebuilt")
-                                 .arg(k).arg(entry.seek).arg(expected).arg(SECTION_ALIGNMENT));
+                                 .arg(k)
+                                 .arg(entry.seek)
+                                 .arg(expected)
+                                 .arg(SECTION_ALIGNMENT));
         last_end = entry.seek + entry.size;
         expected = padded_length(last_end);
         // Whatever lies between a section and the next start is padding the rebuild writes again.
         if (!all_zero(data, last_end, qMin(expected, archive_size)))
             throw ValueError(QStringLiteral("mngrp.bin holds data between %1 and %2, after the section of entry %3 "
                                             "of mngrphd.bin and outside every section: it would be lost on saving")
-                                 .arg(last_end).arg(qMin(expected, archive_size)).arg(k));
+                                 .arg(last_end)
+                                 .arg(qMin(expected, archive_size))
+                                 .arg(k));
         m_section_list.push_back(std::make_unique<Section>(game_data(), data.mid(entry.seek, entry.size), id++,
                                                            static_cast<int>(entry.seek)));
     }
@@ -81,8 +89,8 @@ void Mngrp::split_by_json()
         const QJsonObject entry = sections[i].toObject();
         const qint64 start = entry.value(QStringLiteral("section_offset")).toInteger();
         const qint64 end = i + 1 < sections.size()
-            ? sections[i + 1].toObject().value(QStringLiteral("section_offset")).toInteger()
-            : data.size();
+                               ? sections[i + 1].toObject().value(QStringLiteral("section_offset")).toInteger()
+                               : data.size();
         QByteArray bytes;
         if (start >= 0 && start < data.size() && end > start)
             bytes = data.mid(start, qMin<qint64>(end, data.size()) - start);
@@ -157,7 +165,9 @@ QString Mngrp::to_string() const
     QString out = QStringLiteral("Mngrp(%1 sections, size %2)").arg(m_section_list.size()).arg(get_size());
     for (const auto& section : m_section_list)
         out += QStringLiteral("\n  id %1, own_offset %2, size %3, type %4")
-                   .arg(section->get_id()).arg(section->get_own_offset()).arg(section->get_size())
+                   .arg(section->get_id())
+                   .arg(section->get_own_offset())
+                   .arg(section->get_size())
                    .arg(static_cast<int>(section->get_type()));
     return out;
 }

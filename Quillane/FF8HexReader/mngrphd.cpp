@@ -10,7 +10,8 @@ Mngrphd::Mngrphd(const GameData& game_data, const QByteArray& data_hex)
     if (data_hex.size() % MngrphdEntry::ENTRY_LENGTH != 0)
         throw ValueError(QStringLiteral("mngrphd.bin is %1 bytes long, not a multiple of %2: it is not a menu "
                                         "archive table of contents")
-                             .arg(data_hex.size()).arg(MngrphdEntry::ENTRY_LENGTH));
+                             .arg(data_hex.size())
+                             .arg(MngrphdEntry::ENTRY_LENGTH));
     for (qsizetype pos = 0; pos < data_hex.size(); pos += MngrphdEntry::ENTRY_LENGTH) {
         const qint64 stored_seek = static_cast<qint64>(bytesio::read_le(data_hex, pos, MngrphdEntry::SEEK_LENGTH));
         MngrphdEntry entry;
@@ -23,7 +24,8 @@ Mngrphd::Mngrphd(const GameData& game_data, const QByteArray& data_hex)
             if (stored_seek == 0)
                 throw ValueError(QStringLiteral("Entry %1 of mngrphd.bin has seek 0 and size %2: a section's seek "
                                                 "is its start plus 1, so this one would start before the archive")
-                                     .arg(pos / MngrphdEntry::ENTRY_LENGTH).arg(entry.size));
+                                     .arg(pos / MngrphdEntry::ENTRY_LENGTH)
+                                     .arg(entry.size));
             entry.seek = stored_seek - 1;
             entry.size_padded = entry.size % Mngrp::SECTION_ALIGNMENT == 0;
         }
@@ -44,7 +46,8 @@ void Mngrphd::update_from_section_list(const std::vector<std::unique_ptr<Section
 {
     if (static_cast<qsizetype>(section_list.size()) != m_entry_list.size())
         throw ValueError(QStringLiteral("%1 sections given for the %2 entries of mngrphd.bin")
-                             .arg(section_list.size()).arg(m_entry_list.size()));
+                             .arg(section_list.size())
+                             .arg(m_entry_list.size()));
     QList<MngrphdEntry> entries = m_entry_list;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         MngrphdEntry& entry = entries[i];
@@ -57,7 +60,9 @@ void Mngrphd::update_from_section_list(const std::vector<std::unique_ptr<Section
         if (MngrphdEntry::is_invalid(entry.seek + 1, entry.size) || entry.seek + 1 > 0xFFFFFFFF)
             throw ValueError(QStringLiteral("Section %1 of the menu archive (start %2, %3 bytes) cannot be "
                                             "recorded in mngrphd.bin")
-                                 .arg(i).arg(entry.seek).arg(entry.size));
+                                 .arg(i)
+                                 .arg(entry.seek)
+                                 .arg(entry.size));
     }
     m_entry_list = entries;
 }
@@ -82,7 +87,10 @@ QString Mngrphd::to_string() const
     for (qsizetype i = 0; i < m_entry_list.size(); ++i) {
         const MngrphdEntry& entry = m_entry_list[i];
         out += QStringLiteral("\n  %1: seek %2, size %3%4")
-                   .arg(i).arg(entry.seek).arg(entry.size).arg(entry.invalid_value ? QStringLiteral(" (invalid)") : QString());
+                   .arg(i)
+                   .arg(entry.seek)
+                   .arg(entry.size)
+                   .arg(entry.invalid_value ? QStringLiteral(" (invalid)") : QString());
     }
     return out;
 }

@@ -33,6 +33,8 @@ QString FF8Data::to_string() const
 {
     const auto value = get_offset_value();
     return QStringLiteral("FF8Data(id: %1, own_offset: %2, data: %3%4)")
-        .arg(get_id()).arg(get_own_offset()).arg(QString::fromLatin1(get_data_hex().toHex(' ')))
+        .arg(get_id())
+        .arg(get_own_offset())
+        .arg(QString::fromLatin1(get_data_hex().toHex(' ')))
         .arg(value ? QStringLiteral(", offset: %1").arg(*value) : QString());
 }

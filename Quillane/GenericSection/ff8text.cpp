@@ -26,7 +26,8 @@ int leading_raw_byte(const QString& text)
     auto digit = [](QChar c) {
         const char16_t u = c.unicode();
         return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10
-                                                  : u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
+                                               : u >= u'A' && u <= u'F'   ? u - u'A' + 10
+                                                                          : -1;
     };
     const int high = digit(text[2]);
     const int low = digit(text[3]);
@@ -45,7 +46,9 @@ QByteArray FF8Text::encode(const QString& text, int& padding) const
 {
     if (m_fixed_empty && !text.isEmpty())
         throw ValueError(QStringLiteral("Text %1 is an entry without text in the file (its offset is FF FF): "
-                                        "it cannot hold \"%2\"").arg(get_id()).arg(text));
+                                        "it cannot hold \"%2\"")
+                             .arg(get_id())
+                             .arg(text));
     QByteArray bytes;
     if (m_first_hex_literal && !text.isEmpty()) {
         // The first byte is the answer, not text: any value, 00 included, and only as {xHH}, which
@@ -54,7 +57,8 @@ QByteArray FF8Text::encode(const QString& text, int& padding) const
         if (first < 0)
             throw ValueError(QStringLiteral("\"%1\": a SeeD test text starts with its answer byte, written {x00}, "
                                             "{x01} ... (the expected choice, counted from 0: in the game's tests "
-                                            "{x00} is yes and {x01} is no)").arg(text));
+                                            "{x00} is yes and {x01} is no)")
+                                 .arg(text));
         bytes = QByteArray(1, static_cast<char>(first)) + game_data().translate_str_to_hex(text.mid(5));
     } else {
         bytes = game_data().translate_str_to_hex(text);
@@ -116,7 +120,8 @@ void FF8Text::set_fixed_empty(bool fixed_empty)
 {
     if (fixed_empty && !m_text.isEmpty())
         throw ValueError(QStringLiteral("Text %1 holds \"%2\" and cannot become an entry without text")
-                             .arg(get_id()).arg(m_text));
+                             .arg(get_id())
+                             .arg(m_text));
     m_fixed_empty = fixed_empty;
     if (fixed_empty)
         set_has_place(false);
@@ -168,8 +173,12 @@ void FF8Text::compress_str(int compressible)
 {
     switch (compressible) {
     case 0: return;
-    case 1: if (get_id() % 2 != 0) return; break;
-    case 2: if (get_id() % 2 == 0) return; break;
+    case 1:
+        if (get_id() % 2 != 0) return;
+        break;
+    case 2:
+        if (get_id() % 2 == 0) return;
+        break;
     case 3: break;
     default:
         throw ValueError(QStringLiteral("Unknown compression choice %1 (0 to 3)").arg(compressible));
@@ -196,5 +205,8 @@ void FF8Text::uncompress_str()
 QString FF8Text::to_string() const
 {
     return QStringLiteral("FF8Text(id: %1, own_offset: %2, size: %3, text: \"%4\")")
-        .arg(get_id()).arg(get_own_offset()).arg(get_size()).arg(m_text);
+        .arg(get_id())
+        .arg(get_own_offset())
+        .arg(get_size())
+        .arg(m_text);
 }

@@ -58,7 +58,10 @@ void ListFF8Text::init_text(const QList<qint64>& offset_list)
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 (\"%4\") ends in a code without its parameter "
                                             "byte; the terminator written after it would become that parameter, so "
                                             "the text cannot be written back as it is")
-                                 .arg(get_id()).arg(get_name()).arg(i).arg(text.get_str()));
+                                 .arg(get_id())
+                                 .arg(get_name())
+                                 .arg(i)
+                                 .arg(text.get_str()));
         // An entry without text stays one: nothing could ever point at a text typed into it.
         if (start == NO_TEXT_OFFSET && text.get_str().isEmpty())
             text.set_fixed_empty(true);
@@ -125,7 +128,9 @@ QString ListFF8Text::get_text_from_id(int id_text) const
 {
     if (id_text < 0 || id_text >= static_cast<int>(m_text_list.size()))
         throw IndexError(QStringLiteral("No text %1 in \"%2\" (%3 texts)")
-                             .arg(id_text).arg(get_name()).arg(m_text_list.size()));
+                             .arg(id_text)
+                             .arg(get_name())
+                             .arg(m_text_list.size()));
     return m_text_list[id_text]->get_str();
 }
 
@@ -141,7 +146,11 @@ const QByteArray& ListFF8Text::update_data_hex()
 QString ListFF8Text::to_string() const
 {
     QString out = QStringLiteral("ListFF8Text(id: %1, name: \"%2\", own_offset: %3, size: %4, texts: %5)")
-                      .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size()).arg(m_text_list.size());
+                      .arg(get_id())
+                      .arg(get_name())
+                      .arg(get_own_offset())
+                      .arg(get_size())
+                      .arg(m_text_list.size());
     for (const auto& text : m_text_list)
         out += QStringLiteral("\n  ") + text->to_string();
     return out;

@@ -33,6 +33,9 @@ void Section::fill(int fill_value)
 QString Section::to_string() const
 {
     return QStringLiteral("Section(id: %1, name: \"%2\", own_offset: %3, size: %4, data: %5)")
-        .arg(m_id).arg(m_name).arg(m_own_offset).arg(m_size)
+        .arg(m_id)
+        .arg(m_name)
+        .arg(m_own_offset)
+        .arg(m_size)
         .arg(QString::fromLatin1(m_data_hex.left(64).toHex(' ')) + (m_data_hex.size() > 64 ? "…" : ""));
 }

@@ -33,7 +33,8 @@ QList<qint64> SectionData::offsets_by_text_list(const FF8TextList& text_list, qi
 {
     if (static_cast<qsizetype>(text_list.size()) != m_nb_offset)
         quillane_log(QStringLiteral("The size of the text list (%1) is different than the nb of offset (%2)")
-                         .arg(text_list.size()).arg(m_nb_offset));
+                         .arg(text_list.size())
+                         .arg(m_nb_offset));
     QList<qint64> values;
     values.reserve(static_cast<qsizetype>(m_offset_list.size()));
     qint64 running = shift;
@@ -69,7 +70,8 @@ void SectionData::set_all_offset_by_value_list(const QList<qint64>& value_list)
 {
     if (value_list.size() != m_nb_offset)
         quillane_log(QStringLiteral("The size of the value list (%1) is different than the nb of offset (%2)")
-                         .arg(value_list.size()).arg(m_nb_offset));
+                         .arg(value_list.size())
+                         .arg(m_nb_offset));
     QList<qint64> values;
     values.reserve(static_cast<qsizetype>(m_offset_list.size()));
     qsizetype next_value = 0;
@@ -90,7 +92,9 @@ void SectionData::set_all_offset_values(const QList<qint64>& values)
 {
     if (values.size() != static_cast<qsizetype>(m_offset_list.size()))
         throw ValueError(QStringLiteral("%1 offsets given for the %2 entries of \"%3\"")
-                             .arg(values.size()).arg(m_offset_list.size()).arg(get_name()));
+                             .arg(values.size())
+                             .arg(m_offset_list.size())
+                             .arg(get_name()));
     check_fits(values);
     replace_entries(values);
 }
@@ -101,7 +105,10 @@ void SectionData::check_fits(const QList<qint64>& values) const
         if (values[k] < 0 || values[k] > 0xFFFF)
             throw ValueError(QStringLiteral("Offset %1 of entry %2 of \"%3\" does not fit in %4 bytes: "
                                             "the texts are too long for this section")
-                                 .arg(values[k]).arg(m_offset_list[k].get_id()).arg(get_name()).arg(OFFSET_SIZE));
+                                 .arg(values[k])
+                                 .arg(m_offset_list[k].get_id())
+                                 .arg(get_name())
+                                 .arg(OFFSET_SIZE));
 }
 
 void SectionData::replace_entries(const QList<qint64>& values)
@@ -130,7 +137,10 @@ const QByteArray& SectionData::update_data_hex()
 QString SectionData::to_string() const
 {
     QString out = QStringLiteral("SectionData(id: %1, name: \"%2\", own_offset: %3, nb_offset: %4, offsets:")
-                      .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(m_nb_offset);
+                      .arg(get_id())
+                      .arg(get_name())
+                      .arg(get_own_offset())
+                      .arg(m_nb_offset);
     for (const qint64 value : get_all_offset())
         out += QLatin1Char(' ') + QString::number(value);
     return out + QLatin1Char(')');

@@ -54,6 +54,6 @@ private:
 
     std::vector<FF8Data> m_offset_list;
     int m_nb_offset = 0;
-    int m_table_slots = 0; // entries of the table as read, skipped ones included
+    int m_table_slots = 0;                        // entries of the table as read, skipped ones included
     ListFF8Text* m_section_text_linked = nullptr; // not owned
 };

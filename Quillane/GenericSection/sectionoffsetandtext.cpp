@@ -61,7 +61,9 @@ void SectionOffsetAndText::parse()
             if (position < 0)
                 throw ValueError(QStringLiteral("Offset %1 of \"%2\" points before its text block (which starts "
                                                 "at %3): texts out of order cannot be rebuilt safely")
-                                     .arg(offset).arg(get_name()).arg(text_start + m_nb_byte_shift));
+                                     .arg(offset)
+                                     .arg(get_name())
+                                     .arg(text_start + m_nb_byte_shift));
             positions.append(position);
         }
     }
@@ -108,6 +110,9 @@ bool SectionOffsetAndText::is_true() const
 QString SectionOffsetAndText::to_string() const
 {
     return QStringLiteral("SectionOffsetAndText(id: %1, name: \"%2\", own_offset: %3, size: %4)\n  %5\n  %6")
-        .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size())
+        .arg(get_id())
+        .arg(get_name())
+        .arg(get_own_offset())
+        .arg(get_size())
         .arg(m_offset_section->to_string(), m_text_section->to_string());
 }

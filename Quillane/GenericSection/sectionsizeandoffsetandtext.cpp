@@ -26,5 +26,9 @@ const QByteArray& SectionSizeAndOffsetAndText::update_data_hex()
 QString SectionSizeAndOffsetAndText::to_string() const
 {
     return QStringLiteral("SectionSizeAndOffsetAndText(id: %1, name: \"%2\", own_offset: %3, nb_offset: %4)\n  %5")
-        .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(m_nb_offset).arg(m_inner->to_string());
+        .arg(get_id())
+        .arg(get_name())
+        .arg(get_own_offset())
+        .arg(m_nb_offset)
+        .arg(m_inner->to_string());
 }

@@ -13,8 +13,8 @@ constexpr int OP_JUMP = 35;
 // What the block structure needs of one command.
 struct FlowCommand {
     int op_id = 0;
-    int size = 0;         // bytes, op code included
-    int distance = 0;     // the stored 16-bit distance of an if or jump (unsigned), else 0
+    int size = 0;     // bytes, op code included
+    int distance = 0; // the stored 16-bit distance of an if or jump (unsigned), else 0
     bool has_comment = false;
 };
 

@@ -67,8 +67,7 @@ private:
         if (inner.kind != Statement::Kind::If || !inner.closed || !is_bare_else_head(m_head_text(s)))
             return false;
         const QString if_head = m_head_text(inner).trimmed();
-        if (!if_head.startsWith(IF_WORD, Qt::CaseInsensitive) || if_head.contains(QLatin1Char('{'))
-            || if_head.contains(QLatin1Char('}')))
+        if (!if_head.startsWith(IF_WORD, Qt::CaseInsensitive) || if_head.contains(QLatin1Char('{')) || if_head.contains(QLatin1Char('}')))
             return false;
         if (s.body.size() == 2) {
             const Statement& tail = s.body[1];

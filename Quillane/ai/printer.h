@@ -18,7 +18,9 @@ namespace aisyntax {
 // One line of the layout. A head line of an else-if shows the if head with its "if:" turned into
 // "elseif:".
 struct PrintedLine {
-    enum class Role { Head, Open, Close };
+    enum class Role { Head,
+                      Open,
+                      Close };
     Role role = Role::Head;
     int level = 0;
     const Statement* statement = nullptr; // the head's statement (Head lines only)

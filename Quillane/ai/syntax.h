@@ -14,9 +14,9 @@ struct Statement {
         EmptyElse, // an else head with an empty block that stands for no command (see lowering)
     };
     Kind kind = Kind::Command;
-    int source = -1;        // the command it stands for: its position in the section, -1 for none
-    QList<Statement> body;  // the block of an if or else head
-    bool closed = true;     // false for a block whose jump never lands on a command boundary
+    int source = -1;       // the command it stands for: its position in the section, -1 for none
+    QList<Statement> body; // the block of an if or else head
+    bool closed = true;    // false for a block whose jump never lands on a command boundary
 
     bool has_block() const { return kind != Kind::Command; }
     bool is_else() const { return kind == Kind::Else || kind == Kind::EmptyElse; }

@@ -84,11 +84,7 @@ struct Snapshot {
     // Equal maps share their data in the usual case, which makes the comparison a pointer test.
     bool matches(const GameData& data) const
     {
-        return has_card == data.card_data_json.has_value() && maps[0] == data.ai_data_json
-            && maps[1] == data.magic_data_json && maps[2] == data.item_data_json
-            && maps[3] == data.gforce_data_json && maps[4] == data.status_data_json
-            && maps[5] == data.special_action_data_json && maps[6] == data.enemy_abilities_data_json
-            && maps[7] == data.monster_data_json && (!has_card || maps[8] == *data.card_data_json);
+        return has_card == data.card_data_json.has_value() && maps[0] == data.ai_data_json && maps[1] == data.magic_data_json && maps[2] == data.item_data_json && maps[3] == data.gforce_data_json && maps[4] == data.status_data_json && maps[5] == data.special_action_data_json && maps[6] == data.enemy_abilities_data_json && maps[7] == data.monster_data_json && (!has_card || maps[8] == *data.card_data_json);
     }
 };
 

@@ -30,11 +30,11 @@ struct AIOpEntry {
     QString short_text;
     QString func_name;
     int size = 0;
-    QString complexity;        // "simple" or "complex"
-    QStringList param_type;    // in text order
-    QList<int> param_index;    // byte position of each param_type
-    QList<int> param_list;     // extra values (element 0: shift of int_shift)
-    QStringList text;          // one format text; two for the jump command
+    QString complexity;     // "simple" or "complex"
+    QStringList param_type; // in text order
+    QList<int> param_index; // byte position of each param_type
+    QList<int> param_list;  // extra values (element 0: shift of int_shift)
+    QStringList text;       // one format text; two for the jump command
     bool is_complex() const { return complexity == QLatin1String("complex"); }
 };
 
@@ -121,12 +121,12 @@ public:
     ParamChoiceList local_var_choices, battle_var_choices, global_var_choices;
 
     // ---- small vocabularies of ai_info.json ----
-    AIVocabulary activate_type;      // {id, name}
-    AIVocabulary local_var_param;    // {param_id, text}
-    AIVocabulary scene_out_slot_id;  // {param_id, text}
-    AIVocabulary slot_id_enable;     // {param_id, text}
-    AIVocabulary assign_slot_id;     // {param_id, text}
-    AIVocabulary aptitude_list;      // {aptitude_id, text}
+    AIVocabulary activate_type;     // {id, name}
+    AIVocabulary local_var_param;   // {param_id, text}
+    AIVocabulary scene_out_slot_id; // {param_id, text}
+    AIVocabulary slot_id_enable;    // {param_id, text}
+    AIVocabulary assign_slot_id;    // {param_id, text}
+    AIVocabulary aptitude_list;     // {aptitude_id, text}
     QStringList list_target_char;
     // Built target lists (characters, monsters, then the type's own array).
     AIVocabulary target_basic, target_advanced_specific, target_advanced_generic, target_slot;
@@ -160,8 +160,8 @@ public:
     // ---- reference lists of the store ----
     AIVocabulary magic, magic_type, items, gforce, status_ai, special_action, abilities, card_info;
     // monster.json: names by position, {entity_id, name} choices, name -> id.
-    AIVocabulary monster;            // {id, name}
-    QList<int> monster_entity_id;    // by position
+    AIVocabulary monster;         // {id, name}
+    QList<int> monster_entity_id; // by position
     const ParamChoiceList& monster_choices() const { return m_monster_choices; }
     // Position of the first monster whose entity_id is that value, or -1.
     int monster_position_of_entity_id(int entity_id) const { return m_monster_by_entity.value(entity_id, -1); }

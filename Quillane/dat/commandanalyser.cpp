@@ -135,8 +135,7 @@ QString replace_comparators(const QString& text, const QStringList& from, const 
             continue;
         qsizetype best = -1;
         for (qsizetype k = 0; k < from.size() && k < to.size(); ++k) {
-            if (!from[k].isEmpty() && QStringView(text).mid(i).startsWith(from[k])
-                && (best < 0 || from[k].size() > from[best].size()))
+            if (!from[k].isEmpty() && QStringView(text).mid(i).startsWith(from[k]) && (best < 0 || from[k].size() > from[best].size()))
                 best = k;
         }
         if (best >= 0) {
@@ -298,9 +297,7 @@ AbilityLineChoices build_ability_line_choices(const AIOpcodeTable& t, const Mons
     };
     out.choices.reserve(out.last_row + 2);
     for (int row = 0; row <= out.last_row; ++row)
-        out.choices.append(ParamChoice{row, QStringLiteral("Low - ") + row_name(lists.abilities_low, row)
-                                                + QStringLiteral(" | Med - ") + row_name(lists.abilities_med, row)
-                                                + QStringLiteral(" | High - ") + row_name(lists.abilities_high, row)});
+        out.choices.append(ParamChoice{row, QStringLiteral("Low - ") + row_name(lists.abilities_low, row) + QStringLiteral(" | Med - ") + row_name(lists.abilities_med, row) + QStringLiteral(" | High - ") + row_name(lists.abilities_high, row)});
     out.choices.append(ParamChoice{ABILITY_LINE_NONE, QStringLiteral("None")});
     return out;
 }
@@ -619,9 +616,9 @@ void CommandAnalyser::decode_ability_line(int b, CommandDecodingContext* context
     m_raw_parameters.append(num(b));
     std::optional<AbilityLineChoices> own_rows;
     const AbilityLineChoices& rows = context
-        ? context->ability_line_choices()
-        : own_rows.emplace(build_ability_line_choices(
-              *m_table, m_info_stat_data ? m_info_stat_data() : MonsterAbilityLists{}));
+                                         ? context->ability_line_choices()
+                                         : own_rows.emplace(build_ability_line_choices(
+                                               *m_table, m_info_stat_data ? m_info_stat_data() : MonsterAbilityLists{}));
 
     if (b >= 0 && b <= rows.last_row) {
         const QString added = QStringLiteral(" (") + rows.choices[b].data + QStringLiteral(" )");
@@ -675,8 +672,8 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
     m_jump_value = j;
 
     const QString comparator = (c >= 0 && c < t.list_comparator.size())
-        ? t.list_comparator[c]
-        : unknown_text(QStringLiteral("UNKNOWN OPERATOR"), c);
+                                   ? t.list_comparator[c]
+                                   : unknown_text(QStringLiteral("UNKNOWN OPERATOR"), c);
     // Right values named by a vocabulary; a value the list lacks keeps its number.
     auto by_id = [](const AIVocabulary& list, int value, const QString& unknown) {
         const int position = list.position_of_id(value);
@@ -752,8 +749,7 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
                 if (var) {
                     left_value = *var;
                 } else {
-                    quillane_log((battle ? QStringLiteral("Unexpected battle var with code ") : QStringLiteral("Unexpected global var with code "))
-                                 + num(s));
+                    quillane_log((battle ? QStringLiteral("Unexpected battle var with code ") : QStringLiteral("Unexpected global var with code ")) + num(s));
                     left_value = QStringLiteral("Unknown var");
                 }
                 left_choices = battle ? t.battle_var_option.choices() : t.global_var_option.choices();
@@ -834,8 +830,8 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
             case 3: {
                 const int position = t.command_type.position_of_id(r);
                 right_value = position >= 0 && !t.command_type.name_at(position).isEmpty()
-                    ? shown_name(t.command_type, position, r)
-                    : QStringLiteral("Unknown ") + num(r);
+                                  ? shown_name(t.command_type, position, r)
+                                  : QStringLiteral("Unknown ") + num(r);
                 right_choices = t.command_type.choices();
                 switch (r) {
                 case 1:
@@ -858,10 +854,9 @@ void CommandAnalyser::analyse_if(const AIOpEntry& entry)
             }
             case 4:
                 if (r >= 64) {
-                    right_value = t.gforce.has_position(r - 64) && t.gforce.id_at(r - 64) + 64 == r
-                        && t.gforce.position_of_name(t.gforce.name_at(r - 64)) == r - 64
-                        ? t.gforce.name_at(r - 64)
-                        : unknown_text(QStringLiteral("UNKNOWN GFORCE"), r);
+                    right_value = t.gforce.has_position(r - 64) && t.gforce.id_at(r - 64) + 64 == r && t.gforce.position_of_name(t.gforce.name_at(r - 64)) == r - 64
+                                      ? t.gforce.name_at(r - 64)
+                                      : unknown_text(QStringLiteral("UNKNOWN GFORCE"), r);
                     right_choices = t.gforce.shifted_choices(64);
                 } else {
                     resolve_pending_attack_name(r);
@@ -954,8 +949,7 @@ QString CommandAnalyser::get_text(bool with_size, bool raw, bool for_code, bool 
         for (QString& param : params)
             param = replace_comparators(param, m_table->list_comparator, to);
         for (QString& param : params)
-            param = QStringLiteral("<span style=\"color:") + m_color + QStringLiteral(";\">") + param
-                + QStringLiteral("</span>");
+            param = QStringLiteral("<span style=\"color:") + m_color + QStringLiteral(";\">") + param + QStringLiteral("</span>");
     }
     for (const AddedText& added : m_added_texts)
         if (added.id >= 0 && added.id < params.size())
@@ -1090,8 +1084,7 @@ int CommandAnalyser::convert_param(const AIOpEntry& entry, const QString& type, 
             return 0;
         if (const std::optional<int> value = parse_int(text))
             return *value; // a byte other than 0 and 1, shown as its number
-        quillane_log(QStringLiteral("Unexpected bool value: ") + upper
-                     + QStringLiteral(", should be True or False. Considering True"));
+        quillane_log(QStringLiteral("Unexpected bool value: ") + upper + QStringLiteral(", should be True or False. Considering True"));
         return 1;
     }
     if (type == QLatin1String("magic_type"))
@@ -1122,8 +1115,7 @@ int CommandAnalyser::convert_param(const AIOpEntry& entry, const QString& type, 
         return by_name<ParamSceneOutSlotIdError>(t.scene_out_slot_id, text);
     if (type == QLatin1String("local_var_param"))
         return by_name<ParamLocalVarParamError>(t.local_var_param_values, text);
-    if (type == QLatin1String("local_var") || type == QLatin1String("battle_var")
-        || type == QLatin1String("global_var")) {
+    if (type == QLatin1String("local_var") || type == QLatin1String("battle_var") || type == QLatin1String("global_var")) {
         if (const std::optional<int> op_code = t.find_var_op_code(text))
             return *op_code;
         // The name the renderer gives a variable that the table does not list.
@@ -1155,8 +1147,7 @@ int CommandAnalyser::convert_param(const AIOpEntry& entry, const QString& type, 
         const QStringList texts = m_battle_text ? m_battle_text() : QStringList();
         const std::optional<int> value = vocabulary_value(nullptr, text);
         if (!value || *value < 0 || *value >= texts.size())
-            quillane_log(QStringLiteral("Battle text index ") + text + QStringLiteral(" not found in list : ")
-                         + list_repr(texts));
+            quillane_log(QStringLiteral("Battle text index ") + text + QStringLiteral(" not found in list : ") + list_repr(texts));
         if (!value)
             throw ParamConversionError(type, text);
         return *value; // an index past the texts is kept: the file may hold one
@@ -1299,8 +1290,7 @@ QList<int> CommandAnalyser::convert_if(const QStringList& texts)
                 right = t.special_action.id_at(action);
                 m_pending_attack_name = right_text;
             } else {
-                quillane_log(QStringLiteral("Unexpected param ") + right_text
-                             + QStringLiteral(" when searching for subject 10.4"));
+                quillane_log(QStringLiteral("Unexpected param ") + right_text + QStringLiteral(" when searching for subject 10.4"));
                 const std::optional<int> value = vocabulary_value(nullptr, right_text);
                 if (!value)
                     throw ParamConversionError(right_type, right_text);

@@ -15,7 +15,11 @@
 class GameData;
 
 // The if-context: what the last attack's id names in a later "last attack" test of the same block.
-enum class CurrentIfType { MAGIC = 0, ITEM = 1, GFORCE = 2, SPECIAL_ACTION = 3, NONE = 4 };
+enum class CurrentIfType { MAGIC = 0,
+                           ITEM = 1,
+                           GFORCE = 2,
+                           SPECIAL_ACTION = 3,
+                           NONE = 4 };
 
 // The monster's three ability tables, as ability lines name them.
 struct MonsterAbilityLists {

@@ -67,8 +67,7 @@ QStringList AICodeError::get_error_messages()
 {
     QStringList messages;
     for (const Entry& entry : error_record().entries)
-        messages.append((entry.line > 0 ? QStringLiteral("line %1: ").arg(entry.line) : QString()) + QStringLiteral("<i>")
-                        + entry.title + QStringLiteral("</i> - ") + entry.message);
+        messages.append((entry.line > 0 ? QStringLiteral("line %1: ").arg(entry.line) : QString()) + QStringLiteral("<i>") + entry.title + QStringLiteral("</i> - ") + entry.message);
     return messages;
 }
 
@@ -111,8 +110,7 @@ FuncNameNotFound::FuncNameNotFound(const QString& func_name, const QVariantMap& 
 FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QString& expected_name,
                                        const QVariantMap& context)
     : AICodeError(QStringLiteral("FuncNameUnexpected"),
-                  QStringLiteral("Unexpected func name: <b>") + escaped(unexpected_name)
-                      + QStringLiteral("</b>, expected ") + escaped(expected_name),
+                  QStringLiteral("Unexpected func name: <b>") + escaped(unexpected_name) + QStringLiteral("</b>, expected ") + escaped(expected_name),
                   context)
 {
 }
@@ -131,10 +129,10 @@ EmptyLineError::EmptyLineError(const QVariantMap& context)
 }
 
 // The message-taking errors get rich text built by the compiler, which escapes the user's text in it.
-#define KELVORN_DEFINE_MESSAGE_ERROR(Class)                                                     \
-    Class::Class(const QString& message, const QVariantMap& context)                          \
-        : AICodeError(QStringLiteral(#Class), message, context)                               \
-    {                                                                                          \
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class)                          \
+    Class::Class(const QString& message, const QVariantMap& context) \
+        : AICodeError(QStringLiteral(#Class), message, context)      \
+    {                                                                \
     }
 
 KELVORN_DEFINE_MESSAGE_ERROR(LineError)
@@ -145,10 +143,10 @@ KELVORN_DEFINE_MESSAGE_ERROR(ParamCountError)
 #undef KELVORN_DEFINE_MESSAGE_ERROR
 
 // The parameter errors name the text that did not convert.
-#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                             \
-    Class::Class(const QString& message, const QVariantMap& context)                          \
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                               \
+    Class::Class(const QString& message, const QVariantMap& context)                              \
         : AICodeError(QStringLiteral(#Class), QStringLiteral(prefix) + escaped(message), context) \
-    {                                                                                          \
+    {                                                                                             \
     }
 
 KELVORN_DEFINE_MESSAGE_ERROR(ParamSlotIdEnableError, "Unexpected slot id enable: ")
@@ -171,8 +169,7 @@ KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetSlotError, "Unexpected target_slot: ")
 #undef KELVORN_DEFINE_MESSAGE_ERROR
 
 ParamConversionError::ParamConversionError(const QString& param_type, const QString& text)
-    : ValueError(QStringLiteral("Cannot convert <b>") + escaped(text) + QStringLiteral("</b> to a value of type <i>")
-                 + escaped(param_type) + QStringLiteral("</i>")),
+    : ValueError(QStringLiteral("Cannot convert <b>") + escaped(text) + QStringLiteral("</b> to a value of type <i>") + escaped(param_type) + QStringLiteral("</i>")),
       m_param_type(param_type), m_text(text)
 {
 }

@@ -95,10 +95,10 @@ public:
 
 // Errors whose message is given as is.
 // NOLINTBEGIN(bugprone-macro-parentheses): the argument is a class name
-#define KELVORN_DECLARE_MESSAGE_ERROR(Class)                                                    \
-    class Class : public AICodeError {                                                        \
-    public:                                                                                    \
-        explicit Class(const QString& message, const QVariantMap& context = QVariantMap());   \
+#define KELVORN_DECLARE_MESSAGE_ERROR(Class)                                                \
+    class Class : public AICodeError {                                                      \
+    public:                                                                                 \
+        explicit Class(const QString& message, const QVariantMap& context = QVariantMap()); \
     };
 // NOLINTEND(bugprone-macro-parentheses)
 

@@ -43,7 +43,9 @@ void check_count(const List& list, int expected, const QString& field)
 {
     if (list.size() != expected)
         throw ValueError(QStringLiteral("%1 holds %2 values, the file stores exactly %3")
-                             .arg(field).arg(list.size()).arg(expected));
+                             .arg(field)
+                             .arg(list.size())
+                             .arg(expected));
 }
 
 GarbageFileError garbage(const QString& name, const QString& detail)
@@ -202,14 +204,17 @@ void MonsterAnalyser::split_sections()
                           .arg(header_data.nb_section));
     if (pos.size() < NUMBER_SECTION)
         raise_garbage(QStringLiteral("the header declares %1 sections, a monster file has %2")
-                          .arg(header_data.nb_section).arg(NUMBER_SECTION - 1));
+                          .arg(header_data.nb_section)
+                          .arg(NUMBER_SECTION - 1));
     const qint64 header_size = 4 + 4 * header_data.nb_section + 4;
     if (pos[1] < header_size)
         raise_garbage(QStringLiteral("section 1 starts at %1, inside the header").arg(pos[1]));
     for (int i = 1; i < NUMBER_SECTION; ++i) {
         if (pos[i] > file_length)
             raise_garbage(QStringLiteral("section %1 starts at %2, past the end of the file (%3 bytes)")
-                              .arg(i).arg(pos[i]).arg(file_length));
+                              .arg(i)
+                              .arg(pos[i])
+                              .arg(file_length));
         if (i + 1 < NUMBER_SECTION && pos[i + 1] < pos[i])
             raise_garbage(QStringLiteral("section %1 starts before section %2").arg(i + 1).arg(i));
     }
@@ -282,7 +287,8 @@ void MonsterAnalyser::analyse_sequence_section()
         if (offset != 0) {
             if (offset > section.size())
                 raise_garbage(QStringLiteral("animation sequence %1 starts at %2, past the end of its section")
-                                  .arg(k).arg(offset));
+                                  .arg(k)
+                                  .arg(offset));
             const auto next = std::upper_bound(sorted.begin(), sorted.end(), offset);
             const qsizetype end = next == sorted.end() ? section.size() : std::min<qsizetype>(*next, section.size());
             data = section.mid(offset, end - offset);
@@ -462,7 +468,8 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
         const qint64 block_end = j + 1 < NB_AI_SECTION ? ai_start + ai_offsets[j + 1] : start + script.offset_text_offset;
         if (block_end < block_start || block_end > file_length)
             raise_garbage(QStringLiteral("AI code block %1 (%2) lies outside its section")
-                              .arg(j).arg(ai.AI_SECTION_LIST[j]));
+                              .arg(j)
+                              .arg(ai.AI_SECTION_LIST[j]));
         // Counted first, so that the list does not move its commands as it grows; the room left
         // is for the stops that writing appends to end the block (update_stop).
         qsizetype command_count = 0;
@@ -483,9 +490,14 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
                 if (op_id < 64)
                     raise_garbage(QStringLiteral("op code %1 at byte %2 of AI code block %3 (%4) has no entry in the "
                                                  "opcode table")
-                                      .arg(op_id).arg(p - block_start).arg(j).arg(ai.AI_SECTION_LIST[j]));
+                                      .arg(op_id)
+                                      .arg(p - block_start)
+                                      .arg(j)
+                                      .arg(ai.AI_SECTION_LIST[j]));
                 quillane_log(QStringLiteral("Skipped unknown op code byte %1 in AI code block %2 of %3")
-                                 .arg(op_id).arg(j).arg(origin_file_name));
+                                 .arg(op_id)
+                                 .arg(j)
+                                 .arg(origin_file_name));
                 m_repair_notes << QStringLiteral("unknown op code byte %1 at byte %2 of AI code block %3 (%4) skipped")
                                       .arg(op_id)
                                       .arg(p - block_start)
@@ -579,7 +591,8 @@ static CommandList& ai_list(BattleScript& script, int code_section_id)
 {
     if (code_section_id < 0 || code_section_id >= script.ai_data.size())
         throw IndexError(QStringLiteral("No AI code section %1 (the monster has %2)")
-                             .arg(code_section_id).arg(script.ai_data.size()));
+                             .arg(code_section_id)
+                             .arg(script.ai_data.size()));
     return script.ai_data[code_section_id];
 }
 
@@ -602,7 +615,9 @@ void MonsterAnalyser::remove_command(int code_section_id, int index_removal)
     const qsizetype index = index_removal < 0 ? list.size() + index_removal : index_removal;
     if (index < 0 || index >= list.size())
         throw IndexError(QStringLiteral("No command %1 in AI code section %2 (it holds %3)")
-                             .arg(index_removal).arg(code_section_id).arg(list.size()));
+                             .arg(index_removal)
+                             .arg(code_section_id)
+                             .arg(list.size()));
     list.removeAt(index);
 }
 
@@ -619,12 +634,14 @@ QByteArray MonsterAnalyser::build_sequence_section() const
         if (entry.id < 0 || entry.id >= n || offset_of_id[entry.id] != -1)
             throw ValueError(QStringLiteral("seq_animation_data: sequence ids must be 0 to %1, each once (id %2 "
                                             "is out of range or repeated)")
-                                 .arg(n - 1).arg(entry.id));
+                                 .arg(n - 1)
+                                 .arg(entry.id));
         const qint64 offset = entry.data.isEmpty() ? 0 : running;
         if (offset > 0xFFFF)
             throw ValueError(QStringLiteral("seq_animation_data: sequence %1 would start at %2, past the 16-bit "
                                             "offsets of its section")
-                                 .arg(entry.id).arg(offset));
+                                 .arg(entry.id)
+                                 .arg(offset));
         offset_of_id[entry.id] = static_cast<int>(offset);
         running += entry.data.size();
     }
@@ -686,7 +703,9 @@ QByteArray MonsterAnalyser::build_info_stat_section() const
     QByteArray name = info.monster_name.get_data_hex();
     if (name.size() > ai.MONSTER_NAME_DATA.size)
         throw ValueError(QStringLiteral("monster_name: \"%1\" takes %2 bytes with its terminator, the field holds %3")
-                             .arg(info.monster_name.get_str()).arg(name.size()).arg(ai.MONSTER_NAME_DATA.size));
+                             .arg(info.monster_name.get_str())
+                             .arg(name.size())
+                             .arg(ai.MONSTER_NAME_DATA.size));
     name.resize(ai.MONSTER_NAME_DATA.size, '\0');
     out.append(name);
     put_bytes(info.hp, ai.HP_DATA);
@@ -742,7 +761,8 @@ QByteArray MonsterAnalyser::build_battle_script_section() const
     if (script.ai_data.size() > NB_AI_SECTION && !script.ai_data[NB_AI_SECTION].isEmpty())
         throw ValueError(QStringLiteral("ai_data[%1]: the list after the five AI code blocks must stay empty (it "
                                         "holds %2 commands)")
-                             .arg(NB_AI_SECTION).arg(script.ai_data[NB_AI_SECTION].size()));
+                             .arg(NB_AI_SECTION)
+                             .arg(script.ai_data[NB_AI_SECTION].size()));
 
     QByteArray code;
     QByteArray ai_table;
@@ -790,7 +810,9 @@ QByteArray MonsterAnalyser::build_battle_script_section() const
         bytesio::read_le(file_raw_data, start + ai.SECTION_BATTLE_SCRIPT_HEADER_OFFSET_AI_SUB.offset, 4);
     if (loaded_offset_ai_sub != BATTLE_SCRIPT_HEADER_SIZE)
         quillane_log(QStringLiteral("AI sub-section of %1 moved from offset %2 to %3")
-                         .arg(origin_file_name).arg(loaded_offset_ai_sub).arg(BATTLE_SCRIPT_HEADER_SIZE));
+                         .arg(origin_file_name)
+                         .arg(loaded_offset_ai_sub)
+                         .arg(BATTLE_SCRIPT_HEADER_SIZE));
     const qint64 offset_text_offset = BATTLE_SCRIPT_HEADER_SIZE + ai_table.size() + code.size();
     const qint64 offset_text_sub = offset_text_offset + text_table.size();
 
@@ -816,7 +838,9 @@ QByteArray MonsterAnalyser::build_file_bytes(const GameData& game_data)
                                       .arg(origin_file_name));
     if (header_data.nb_section != NUMBER_SECTION - 1)
         throw ValueError(QStringLiteral("%1 declares %2 sections; only files of %3 sections can be rewritten")
-                             .arg(origin_file_name).arg(header_data.nb_section).arg(NUMBER_SECTION - 1));
+                             .arg(origin_file_name)
+                             .arg(header_data.nb_section)
+                             .arg(NUMBER_SECTION - 1));
 
     update_stop(game_data);
 

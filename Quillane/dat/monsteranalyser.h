@@ -70,10 +70,10 @@ public:
     MonsterAnalyser& operator=(const MonsterAnalyser&) = delete;
 
     // ---- The file as loaded ----
-    QByteArray file_raw_data;      // the whole file as loaded
-    QString origin_file_name;      // base name of the loaded path, e.g. c0m012.dat
+    QByteArray file_raw_data;           // the whole file as loaded
+    QString origin_file_name;           // base name of the loaded path, e.g. c0m012.dat
     QList<QByteArray> section_raw_data; // NUMBER_SECTION buffers; after a write, the rebuilt ones
-    HeaderData header_data;        // nb_section, section_pos (0 first, so entry i starts section i), file_size
+    HeaderData header_data;             // nb_section, section_pos (0 first, so entry i starts section i), file_size
 
     // ---- Decoded records (editors change them in place; the writer rebuilds from them) ----
     // The count and offsets of section 3 as read (offsets only where the section holds them); shown

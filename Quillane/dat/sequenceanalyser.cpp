@@ -33,7 +33,16 @@ bool is_sound_op(int op_code)
 bool is_value_change_op(int op_code)
 {
     switch (op_code) {
-    case 0xC3: case 0xC7: case 0xCB: case 0xCF: case 0xD3: case 0xD7: case 0xDB: case 0xDF: case 0xE3: case 0xE5:
+    case 0xC3:
+    case 0xC7:
+    case 0xCB:
+    case 0xCF:
+    case 0xD3:
+    case 0xD7:
+    case 0xDB:
+    case 0xDF:
+    case 0xE3:
+    case 0xE5:
         return true;
     default:
         return false;
@@ -62,7 +71,8 @@ QJsonObject required_entry(const QJsonObject& tables, const QString& list, const
     std::optional<QJsonObject> entry = find_entry(tables, list, key, value);
     if (!entry)
         throw LookupError(QStringLiteral("anim_sequence_info.json: %1 has no entry with %2 0x%3")
-                              .arg(list, key).arg(value, 0, 16));
+                              .arg(list, key)
+                              .arg(value, 0, 16));
     return *entry;
 }
 
@@ -217,7 +227,8 @@ QString SequenceAnalyser::describe_sound(int op_code, const QJsonObject& entry, 
     const QString id_key = QStringLiteral("param_id");
     const int sound_id = params.value(0);
     const int flags = params.value(1);
-    const int volume_id = (flags & 0x4) ? VOLUME_FIXED : (flags & 0x1) ? VOLUME_TARGET : VOLUME_ATTACKER;
+    const int volume_id = (flags & 0x4) ? VOLUME_FIXED : (flags & 0x1) ? VOLUME_TARGET
+                                                                       : VOLUME_ATTACKER;
     const QString volume = entry_text(required_entry(tables, volume_list, id_key, volume_id));
     const QString channel_mask = QString::number((flags & 0x2) ? params.value(2) : 0);
 

@@ -35,12 +35,16 @@ QVector<FsEntry> FsArchive::parse_index(const QByteArray& fi, const QByteArray& 
 {
     if (fi.size() % FI_RECORD_SIZE != 0)
         throw ArchiveError(QStringLiteral("%1: the index (.fi) holds %2 bytes, not a whole number of %3-byte entries")
-                               .arg(name).arg(fi.size()).arg(FI_RECORD_SIZE));
+                               .arg(name)
+                               .arg(fi.size())
+                               .arg(FI_RECORD_SIZE));
     const QVector<QString> paths = parse_fl(fl);
     const qsizetype count = fi.size() / FI_RECORD_SIZE;
     if (paths.size() != count)
         throw ArchiveError(QStringLiteral("%1: the path list (.fl) has %2 path(s) for %3 index entries")
-                               .arg(name).arg(paths.size()).arg(count));
+                               .arg(name)
+                               .arg(paths.size())
+                               .arg(count));
     QVector<FsEntry> entries(count);
     for (qsizetype i = 0; i < count; ++i) {
         FsEntry& entry = entries[i];
@@ -69,20 +73,27 @@ FsArchive::FsArchive(FsTriple triple, const QString& name) : m_triple(std::move(
         const QString label = entry_label(static_cast<int>(i));
         if (entry.offset > fs_size || (entry.offset == fs_size && entry.size > 0))
             throw ArchiveError(QStringLiteral("%1 starts at %2, past the end of the archive data (%3 bytes)")
-                                   .arg(label).arg(entry.offset).arg(fs_size));
+                                   .arg(label)
+                                   .arg(entry.offset)
+                                   .arg(fs_size));
         qint64 stored = entry.size;
         if (entry.compression == static_cast<quint32>(FsCompression::LZSS) ||
             entry.compression == static_cast<quint32>(FsCompression::LZ4)) {
             if (entry.offset + LENGTH_PREFIX_SIZE > fs_size)
                 throw ArchiveError(QStringLiteral("%1: its length prefix at %2 runs past the end of the archive data (%3 bytes)")
-                                       .arg(label).arg(entry.offset).arg(fs_size));
+                                       .arg(label)
+                                       .arg(entry.offset)
+                                       .arg(fs_size));
             stored = LENGTH_PREFIX_SIZE + static_cast<qint64>(bytesio::read_le(m_triple.fs, entry.offset, 4));
         } else if (entry.compression != static_cast<quint32>(FsCompression::NONE)) {
             stored = -1; // a kind not known here: it takes the room up to the next entry (below)
         }
         if (entry.offset + stored > fs_size)
             throw ArchiveError(QStringLiteral("%1: %2 stored bytes from %3 run past the end of the archive data (%4 bytes)")
-                                   .arg(label).arg(stored).arg(entry.offset).arg(fs_size));
+                                   .arg(label)
+                                   .arg(stored)
+                                   .arg(entry.offset)
+                                   .arg(fs_size));
         m_entries[i].stored_size = static_cast<quint32>(std::max<qint64>(stored, 0));
         if (stored < 0)
             unknown_kinds.append(static_cast<int>(i));
@@ -100,7 +111,9 @@ FsArchive::FsArchive(FsTriple triple, const QString& name) : m_triple(std::move(
                 static_cast<quint32>((next < order.size() ? qint64(m_entries[order[next]].offset) : fs_size) - entry.offset);
         if (next < order.size() && qint64(entry.offset) + entry.stored_size > m_entries[order[next]].offset)
             throw ArchiveError(QStringLiteral("%1: %2 stored bytes from %3 run into the next entry at %4")
-                                   .arg(entry_label(order[k])).arg(entry.stored_size).arg(entry.offset)
+                                   .arg(entry_label(order[k]))
+                                   .arg(entry.stored_size)
+                                   .arg(entry.offset)
                                    .arg(m_entries[order[next]].offset));
     }
     m_lineage.append(fingerprint(m_triple));
@@ -220,7 +233,8 @@ QByteArray FsArchive::read_prefix(int index, qsizetype length) const
     if (out.size() < length)
         throw ArchiveError(QStringLiteral("%1: the %2 stream ends after %3 of its %4 bytes")
                                .arg(entry_label(index), compression_name(entry.compression))
-                               .arg(out.size()).arg(entry.size));
+                               .arg(out.size())
+                               .arg(entry.size));
     return out;
 }
 

@@ -17,7 +17,9 @@ struct FsTriple {
 
 // Compression kinds of the index. All three are read; an edited entry is written raw or as LZSS,
 // the two kinds every PC release reads (LZ4 is documented for the Remaster only).
-enum class FsCompression : quint32 { NONE = 0, LZSS = 1, LZ4 = 2 };
+enum class FsCompression : quint32 { NONE = 0,
+                                     LZSS = 1,
+                                     LZ4 = 2 };
 
 struct FsEntry {
     QString path;            // the path list's line, spelled as stored

@@ -20,7 +20,9 @@ const QStringList FsTextTable::CSV_HEADER = {QStringLiteral("File"), QStringLite
 
 namespace {
 
-enum class TextKind { NONE, MSD, WMSET };
+enum class TextKind { NONE,
+                      MSD,
+                      WMSET };
 
 TextKind text_kind(const QString& path)
 {
@@ -234,7 +236,7 @@ FsTriple FsTextTable::import_texts(const FsArchive& archive, const QVector<FsTex
         for (int fs_index : loaded.ref.chain)
             node = &node->nested[fs_index];
         node->contents.insert(loaded.ref.entry, loaded.ref.kind == TextKind::MSD ? std::get<1>(loaded.file)->to_bytes()
-                                                                               : std::get<2>(loaded.file)->to_bytes());
+                                                                                 : std::get<2>(loaded.file)->to_bytes());
         ++changed;
     }
     if (changed_files)

@@ -188,7 +188,8 @@ private:
                 if (!nested_built.contains(nested_manifest))
                     nested_built.insert(nested_manifest, nested(nested_manifest, like, like_index));
                 const FsTriple& triple = nested_built[nested_manifest];
-                content = key.endsWith(QLatin1String(".fs")) ? triple.fs : key.endsWith(QLatin1String(".fi")) ? triple.fi : triple.fl;
+                content = key.endsWith(QLatin1String(".fs")) ? triple.fs : key.endsWith(QLatin1String(".fi")) ? triple.fi
+                                                                                                              : triple.fl;
             } else {
                 content = m_files.value(m_by_key.value(key));
             }
@@ -264,8 +265,8 @@ private:
     }
 
     const TreeFiles& m_files;
-    QMap<QString, QString> m_by_key;  // lower-case path -> path as in the tree (sorted)
-    QSet<QString> m_manifests;        // lower-case paths of nested archives' path lists
+    QMap<QString, QString> m_by_key;   // lower-case path -> path as in the tree (sorted)
+    QSet<QString> m_manifests;         // lower-case paths of nested archives' path lists
     QHash<QString, QString> m_claimed; // lower-case path -> the manifest that lists it
     QSet<QString> m_building;
 };

@@ -30,10 +30,13 @@ QByteArray decompress(QByteArrayView block, qsizetype expected_size, const QStri
                                         static_cast<int>(out.size()));
     if (got < 0)
         throw ArchiveError(QStringLiteral("%1: the LZ4 block is damaged or decodes to more than its %2 bytes")
-                               .arg(what).arg(expected_size));
+                               .arg(what)
+                               .arg(expected_size));
     if (got != expected_size)
         throw ArchiveError(QStringLiteral("%1: the LZ4 block decodes to %2 bytes, not the %3 bytes the index gives")
-                               .arg(what).arg(got).arg(expected_size));
+                               .arg(what)
+                               .arg(got)
+                               .arg(expected_size));
     out.truncate(got);
     return out;
 }

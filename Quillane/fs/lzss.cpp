@@ -72,7 +72,9 @@ QByteArray decompress(QByteArrayView stream, qsizetype expected_size, const QStr
     QByteArray bytes = decode(stream, expected_size);
     if (bytes.size() != expected_size)
         throw ArchiveError(QStringLiteral("%1: the LZSS stream decodes to %2 bytes, its index entry says %3")
-                               .arg(what).arg(bytes.size()).arg(expected_size));
+                               .arg(what)
+                               .arg(bytes.size())
+                               .arg(expected_size));
     return bytes;
 }
 

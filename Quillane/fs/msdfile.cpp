@@ -12,14 +12,21 @@ MsdFile::MsdFile(const QByteArray& bytes, const QString& what) : m_bytes(bytes)
     const quint64 first = bytesio::read_le(bytes, 0, 4);
     if (first % 4 != 0 || first > quint64(bytes.size()))
         throw ArchiveError(QStringLiteral("%1: the first text offset %2 is not a table end inside the file (%3 bytes)")
-                               .arg(what).arg(first).arg(bytes.size()));
+                               .arg(what)
+                               .arg(first)
+                               .arg(bytes.size()));
     const qsizetype count = static_cast<qsizetype>(first / 4);
     QVector<quint64> offsets(count);
     for (qsizetype i = 0; i < count; ++i) {
         offsets[i] = bytesio::read_le(bytes, 4 * i, 4);
         if (offsets[i] < first || offsets[i] > quint64(bytes.size()) || (i > 0 && offsets[i] < offsets[i - 1]))
             throw ArchiveError(QStringLiteral("%1: text %2 has offset %3, outside the texts (%4 to %5) or before text %6")
-                                   .arg(what).arg(i).arg(offsets[i]).arg(first).arg(bytes.size()).arg(i - 1));
+                                   .arg(what)
+                                   .arg(i)
+                                   .arg(offsets[i])
+                                   .arg(first)
+                                   .arg(bytes.size())
+                                   .arg(i - 1));
     }
     m_texts.resize(count);
     for (qsizetype i = 0; i < count; ++i) {

@@ -20,7 +20,7 @@ public:
 
 private:
     struct Text {
-        QByteArray stored;   // the bytes from its offset to the next one
+        QByteArray stored; // the bytes from its offset to the next one
         bool changed = false;
     };
     QByteArray m_bytes;

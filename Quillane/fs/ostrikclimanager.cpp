@@ -115,7 +115,9 @@ void OstrikCliManager::run(const QStringList& arguments, ProgressObserver* progr
                                .arg(arguments.value(0), output));
     if (process.exitCode() != 0)
         throw ArchiveError(QStringLiteral("The archive tool failed (%1, exit status %2). Its last output:\n%3")
-                               .arg(arguments.value(0)).arg(process.exitCode()).arg(output));
+                               .arg(arguments.value(0))
+                               .arg(process.exitCode())
+                               .arg(output));
     if (progress)
         progress->set_value(1, last_lines.isEmpty() ? QString() : last_lines.last());
 }

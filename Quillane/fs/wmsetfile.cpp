@@ -20,7 +20,12 @@ WmsetFile::WmsetFile(const QByteArray& bytes, const QString& what) : m_bytes(byt
         const quint64 offset = bytesio::read_le(bytes, 4 * k, 4);
         if (offset < 4 * NB_SECTION || offset > size || (k > 0 && offset < m_offsets.last()))
             throw ArchiveError(QStringLiteral("%1: section %2 starts at %3, outside the sections (%4 to %5) or before section %6")
-                                   .arg(what).arg(k).arg(offset).arg(4 * NB_SECTION).arg(size).arg(k - 1));
+                                   .arg(what)
+                                   .arg(k)
+                                   .arg(offset)
+                                   .arg(4 * NB_SECTION)
+                                   .arg(size)
+                                   .arg(k - 1));
         m_offsets.append(offset);
     }
     m_offsets.append(size);
@@ -38,7 +43,11 @@ WmsetFile::WmsetFile(const QByteArray& bytes, const QString& what) : m_bytes(byt
                 break;
             if (offset >= quint64(data.size()))
                 throw ArchiveError(QStringLiteral("%1: text %2 of section %3 starts at %4, past the section's %5 bytes")
-                                       .arg(what).arg(texts.size()).arg(section).arg(offset).arg(data.size()));
+                                       .arg(what)
+                                       .arg(texts.size())
+                                       .arg(section)
+                                       .arg(offset)
+                                       .arg(data.size()));
             const qsizetype end = data.indexOf('\0', static_cast<qsizetype>(offset));
             texts.append(data.mid(static_cast<qsizetype>(offset), (end < 0 ? data.size() : end) - static_cast<qsizetype>(offset)));
         }

@@ -27,11 +27,16 @@ struct KindName {
 };
 
 constexpr KindName KIND_NAMES[] = {
-    {GameFileKind::KERNEL, "kernel"},           {GameFileKind::NAMEDIC, "namedic"},
-    {GameFileKind::MENU_ARCHIVE, "menu"},       {GameFileKind::MENU_HEADER, "menu-header"},
-    {GameFileKind::MONSTER, "monster"},         {GameFileKind::SHOP, "shop"},
-    {GameFileKind::FIELD_TEXTS, "field-texts"}, {GameFileKind::WORLD_TEXTS, "world-texts"},
-    {GameFileKind::EXECUTABLE, "exe"},          {GameFileKind::OTHER, "other"},
+    {GameFileKind::KERNEL, "kernel"},
+    {GameFileKind::NAMEDIC, "namedic"},
+    {GameFileKind::MENU_ARCHIVE, "menu"},
+    {GameFileKind::MENU_HEADER, "menu-header"},
+    {GameFileKind::MONSTER, "monster"},
+    {GameFileKind::SHOP, "shop"},
+    {GameFileKind::FIELD_TEXTS, "field-texts"},
+    {GameFileKind::WORLD_TEXTS, "world-texts"},
+    {GameFileKind::EXECUTABLE, "exe"},
+    {GameFileKind::OTHER, "other"},
 };
 
 // The game's own executables of the 2000 and 2013 releases ("FF8.exe", "FF8_EN.exe"); launchers
@@ -185,7 +190,9 @@ QString last_part(const QString& path)
     return slashed.section(QLatin1Char('/'), -1);
 }
 
-enum class Place { ARCHIVE, CONTAINER_ENTRY, LOOSE };
+enum class Place { ARCHIVE,
+                   CONTAINER_ENTRY,
+                   LOOSE };
 
 struct Location {
     Place place = Place::LOOSE;
@@ -203,7 +210,7 @@ struct Container {
 
 struct TopArchive {
     GameArchive info;
-    QString container_folder; // "data/lang-en" inside a container
+    QString container_folder;       // "data/lang-en" inside a container
     std::unique_ptr<QFile> fs_file; // keeps a loose .fs mapped
     std::optional<FsArchive> archive;
 };
@@ -294,7 +301,8 @@ void GameInstall::Impl::recognise(const QString& given)
         throw FileNotFoundError(no_data.arg(given));
 
     const bool any_language_folder = std::any_of(loose.cbegin(), loose.cend(), [](const Loose& l) { return !l.language.isEmpty(); });
-    release = !zzz.isEmpty() ? GameRelease::REMASTER_2019 : any_language_folder ? GameRelease::STEAM_2013 : GameRelease::CD_2000;
+    release = !zzz.isEmpty() ? GameRelease::REMASTER_2019 : any_language_folder ? GameRelease::STEAM_2013
+                                                                                : GameRelease::CD_2000;
 
     for (const Loose& l : loose)
         open_loose_archive(l.fs_path, l.install_path, l.language);
@@ -466,8 +474,8 @@ void GameInstall::Impl::add_entry(int top, const QVector<int>& chain, int index,
     if (!folder_name.isEmpty() && !code.isEmpty() && !language_folders.contains(code))
         language_folders.insert(code, folder_name);
     candidate.file.language = archive.info.language.isEmpty() && !archive.info.container.isEmpty() ? QString()
-                              : archive.info.language.isEmpty()                                     ? code
-                                                                                                    : archive.info.language;
+                              : archive.info.language.isEmpty()                                    ? code
+                                                                                                   : archive.info.language;
     candidate.file.size = entry.size;
     candidate.file.kind = game_file_kind(entry.path);
     candidate.location = {Place::ARCHIVE, top, chain, index};
@@ -526,7 +534,9 @@ void GameInstall::Impl::finish()
             if (!ambiguous.contains(key)) {
                 const QString message = QStringLiteral("'%1' is found %2 times (in %3): it is not listed, as which one the game "
                                                        "reads is not known")
-                                            .arg(candidate.file.path).arg(where.size()).arg(where.join(QStringLiteral(", ")));
+                                            .arg(candidate.file.path)
+                                            .arg(where.size())
+                                            .arg(where.join(QStringLiteral(", ")));
                 ambiguous.insert(key, message);
                 problems << message;
             }

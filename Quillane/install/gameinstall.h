@@ -61,8 +61,8 @@ struct GameFile {
 
 // Where an edit goes.
 struct ModOptions {
-    QString mod_folder;          // empty: "direct" in the game folder
-    bool language_only = false;  // keep the language folder: a mod for that language only
+    QString mod_folder;         // empty: "direct" in the game folder
+    bool language_only = false; // keep the language folder: a mod for that language only
 };
 
 class GameInstall {
@@ -78,9 +78,9 @@ public:
     GameInstall(GameInstall&&) noexcept;
     GameInstall& operator=(GameInstall&&) noexcept;
 
-    const QString& folder() const;          // absolute game folder
+    const QString& folder() const; // absolute game folder
     GameRelease release() const;
-    QStringList languages() const;          // two-letter codes, sorted
+    QStringList languages() const; // two-letter codes, sorted
     const QVector<GameArchive>& archives() const;
     const QStringList& containers() const;  // "main.zzz", "other.zzz" (the Remaster)
     const QVector<GameFile>& files() const; // archive order, then index order inside each

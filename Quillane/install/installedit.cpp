@@ -19,8 +19,7 @@ const GameFile* menu_archive_of(const GameInstall& install, const GameFile& head
 {
     const QString folder = header.path.left(header.path.lastIndexOf(QLatin1Char('/')) + 1);
     for (const GameFile& file : install.files())
-        if (file.kind == GameFileKind::MENU_ARCHIVE && file.path.startsWith(folder, Qt::CaseInsensitive)
-            && install.menu_header_of(file) == &header)
+        if (file.kind == GameFileKind::MENU_ARCHIVE && file.path.startsWith(folder, Qt::CaseInsensitive) && install.menu_header_of(file) == &header)
             return &file;
     return nullptr;
 }
@@ -154,8 +153,7 @@ QStringList InstallEdit::remove_mod_copies()
         file.in_mod = false;
         // The folders the copy needed, as long as nothing else is in them.
         QDir folder = QFileInfo(file.mod_path).absoluteDir();
-        while (QDir::cleanPath(folder.absolutePath()).startsWith(root + QLatin1Char('/'))
-               && folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        while (QDir::cleanPath(folder.absolutePath()).startsWith(root + QLatin1Char('/')) && folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
             const QString name = folder.dirName();
             if (!folder.cdUp() || !folder.rmdir(name))
                 break;

@@ -11,9 +11,9 @@
 #include <QVector>
 
 struct InstallEditFile {
-    QString game_path; // its install path ("Data/lang-en/main.fs/eng/kernel.bin")
-    QString mod_path;  // where its edits go (absolute); empty for the executable, whose edits are its texts
-    QString open_path; // what the editor opens: the mod copy itself, or a staged copy
+    QString game_path;   // its install path ("Data/lang-en/main.fs/eng/kernel.bin")
+    QString mod_path;    // where its edits go (absolute); empty for the executable, whose edits are its texts
+    QString open_path;   // what the editor opens: the mod copy itself, or a staged copy
     bool in_mod = false; // the mod folder holds a copy (open_path is it, or was staged from it)
 };
 

@@ -45,7 +45,9 @@ ZzzArchive ZzzArchive::read_table(QIODevice& device, const QString& name)
     const auto count = static_cast<quint32>(bytesio::read_le(head, 0, 4));
     if (static_cast<qint64>(count) * MIN_TABLE_ENTRY > archive.m_size - 4)
         throw ArchiveError(QStringLiteral("%1: its table counts %2 entries, more than its %3 bytes can hold")
-                               .arg(name).arg(count).arg(archive.m_size));
+                               .arg(name)
+                               .arg(count)
+                               .arg(archive.m_size));
     archive.m_entries.reserve(count);
     QHash<QString, QVector<int>> by_key;
     for (quint32 i = 0; i < count; ++i) {
@@ -61,7 +63,10 @@ ZzzArchive ZzzArchive::read_table(QIODevice& device, const QString& name)
         const QString label = QStringLiteral("%1: entry '%2'").arg(name, entry.name);
         if (entry.offset > static_cast<quint64>(archive.m_size) || entry.size > archive.m_size - static_cast<qint64>(entry.offset))
             entry.problem = QStringLiteral("%1: %2 bytes from %3 run past the end of the container (%4 bytes)")
-                                .arg(label).arg(entry.size).arg(entry.offset).arg(archive.m_size);
+                                .arg(label)
+                                .arg(entry.size)
+                                .arg(entry.offset)
+                                .arg(archive.m_size);
         else if (!plain_relative(slash_path(entry.name)))
             entry.problem = QStringLiteral("%1: the name is not a plain relative path").arg(label);
         by_key[slash_path(entry.name).toLower()].append(static_cast<int>(i));
@@ -75,7 +80,9 @@ ZzzArchive ZzzArchive::read_table(QIODevice& device, const QString& name)
                     archive.m_entries[index].problem =
                         QStringLiteral("%1: %2 entries are named '%3': none of them is read, as which one the game "
                                        "uses is not known")
-                            .arg(name).arg(it->size()).arg(archive.m_entries[index].name);
+                            .arg(name)
+                            .arg(it->size())
+                            .arg(archive.m_entries[index].name);
     }
     return archive;
 }

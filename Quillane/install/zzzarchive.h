@@ -14,10 +14,10 @@
 #include <QVector>
 
 struct ZzzEntry {
-    QString name;      // as stored (Latin-1, backslashes)
+    QString name; // as stored (Latin-1, backslashes)
     quint64 offset = 0;
     quint32 size = 0;
-    QString problem;   // why the entry is refused (past the end, not a plain path, named twice); empty when fine
+    QString problem; // why the entry is refused (past the end, not a plain path, named twice); empty when fine
 };
 
 class ZzzArchive {

@@ -60,15 +60,13 @@ int M00xBin::byte_size() const
 
 m000bin::m000bin()
     : M00xBin(QStringLiteral("m000"), TypeId::ITEM, TypeId::SPELL,
-              {{"t_mag_rf", 7}, {"i_mag_rf", 7}, {"f_mag_rf", 10}, {"l_mag_rf", 21}, {"time_mag_rf", 14},
-               {"st_mag_rf", 17}, {"supt_mag_rf", 20}, {"forbid_mag_rf", 6}})
+              {{"t_mag_rf", 7}, {"i_mag_rf", 7}, {"f_mag_rf", 10}, {"l_mag_rf", 21}, {"time_mag_rf", 14}, {"st_mag_rf", 17}, {"supt_mag_rf", 20}, {"forbid_mag_rf", 6}})
 {
 }
 
 m001bin::m001bin()
     : M00xBin(QStringLiteral("m001"), TypeId::ITEM, TypeId::ITEM,
-              {{"recov_med_rf", 9}, {"st_med_rf", 12}, {"amo_rf", 16}, {"forbid_med_rf", 20},
-               {"gfrecov_med_rf", 12}, {"gfabl_med_rf", 42}, {"tool_rf", 32}})
+              {{"recov_med_rf", 9}, {"st_med_rf", 12}, {"amo_rf", 16}, {"forbid_med_rf", 20}, {"gfrecov_med_rf", 12}, {"gfabl_med_rf", 42}, {"tool_rf", 32}})
 {
 }
 

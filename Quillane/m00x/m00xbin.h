@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-enum class TypeId { ITEM = 0, SPELL = 1, CARD = 2 };
+enum class TypeId { ITEM = 0,
+                    SPELL = 1,
+                    CARD = 2 };
 
 struct Entry {
     static constexpr int ENTRY_SIZE = 8;
@@ -59,11 +61,26 @@ private:
 };
 
 // Lower-case names: these are the game's own file names.
-class m000bin : public M00xBin { public: m000bin(); };
-class m001bin : public M00xBin { public: m001bin(); };
-class m002bin : public M00xBin { public: m002bin(); };
-class m003bin : public M00xBin { public: m003bin(); };
-class m004bin : public M00xBin { public: m004bin(); };
+class m000bin : public M00xBin {
+public:
+    m000bin();
+};
+class m001bin : public M00xBin {
+public:
+    m001bin();
+};
+class m002bin : public M00xBin {
+public:
+    m002bin();
+};
+class m003bin : public M00xBin {
+public:
+    m003bin();
+};
+class m004bin : public M00xBin {
+public:
+    m004bin();
+};
 
 // The empty table m00<m00_id>; anything outside 0 to 4 is a ValueError.
 std::unique_ptr<M00xBin> make_m00x_bin(int m00_id);

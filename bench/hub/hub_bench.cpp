@@ -121,8 +121,7 @@ QString card_exe(const QString& folder)
     GameData data(folder);
     data.load_card_data();
     data.load_exe_data();
-    const qint64 menu = data.exe_data_json.value(QLatin1String("card_data_offset")).toObject()
-                            .value(QLatin1String("eng_menu")).toInteger();
+    const qint64 menu = data.exe_data_json.value(QLatin1String("card_data_offset")).toObject().value(QLatin1String("eng_menu")).toInteger();
     const qint64 cards = data.card_data_json->value(QLatin1String("card_info")).toArray().size();
     const QString path = dir.filePath(QStringLiteral("FF8_EN.exe"));
     if (!testsupport::write_file(path, QByteArray(menu + 8 * cards, '\0')))

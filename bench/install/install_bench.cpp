@@ -39,8 +39,7 @@ QMap<QString, FsTriple> archives(const QString& lang, quint32 kind)
         inner.append({folder + QStringLiteral("chara.one"), filler(900, f), kind});
         const FsTriple triple = fs_fixture_archive(inner);
         const QString base = root + QStringLiteral("FIELD\\mapdata\\bc\\") + name;
-        field += {{base + QStringLiteral(".fs"), triple.fs, kind}, {base + QStringLiteral(".fi"), triple.fi, kind},
-                  {base + QStringLiteral(".fl"), triple.fl, 0}};
+        field += {{base + QStringLiteral(".fs"), triple.fs, kind}, {base + QStringLiteral(".fi"), triple.fi, kind}, {base + QStringLiteral(".fl"), triple.fl, 0}};
     }
     QVector<FsFixtureEntry> battle;
     for (int m = 0; m < NB_MONSTER; ++m)
@@ -83,8 +82,7 @@ const QString& remaster_install()
             const QString base = it.key() == QLatin1String("field") || it.key() == QLatin1String("world")
                                      ? QStringLiteral("data\\") + it.key()
                                      : QStringLiteral("data\\lang-en\\") + it.key();
-            entries += {{base + QStringLiteral(".fi"), it.value().fi}, {base + QStringLiteral(".fl"), it.value().fl},
-                        {base + QStringLiteral(".fs"), it.value().fs}};
+            entries += {{base + QStringLiteral(".fi"), it.value().fi}, {base + QStringLiteral(".fl"), it.value().fl}, {base + QStringLiteral(".fs"), it.value().fs}};
         }
         QFile file(dir.filePath(QStringLiteral("main.zzz")));
         return file.open(QIODevice::WriteOnly) && file.write(zzz_fixture(entries)) > 0;

@@ -24,10 +24,10 @@ inline GameData& store()
 inline void append_plain_command(QByteArray& out, QRandomGenerator& random, int& commands)
 {
     switch (random.bounded(5)) {
-    case 0: out.append("\x05", 1).append(static_cast<char>(random.bounded(20))); break;        // prepareAnim int
-    case 1: out.append("\x01", 1).append(static_cast<char>(random.bounded(2))); break;         // print battle text
-    case 2: out.append("\x03", 1).append(static_cast<char>(random.bounded(50))); break;        // prepareMagic
-    case 3: out.append("\x0c", 1).append(static_cast<char>(random.bounded(2))); break;         // use ability line
+    case 0: out.append("\x05", 1).append(static_cast<char>(random.bounded(20))); break;       // prepareAnim int
+    case 1: out.append("\x01", 1).append(static_cast<char>(random.bounded(2))); break;        // print battle text
+    case 2: out.append("\x03", 1).append(static_cast<char>(random.bounded(50))); break;       // prepareMagic
+    case 3: out.append("\x0c", 1).append(static_cast<char>(random.bounded(2))); break;        // use ability line
     default: out.append("\x0e\xdc", 2).append(static_cast<char>(random.bounded(100))); break; // set local var
     }
     ++commands;

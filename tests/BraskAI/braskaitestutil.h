@@ -41,10 +41,10 @@ inline GameData& game_data()
 // leaves (the if lands on byte 15, so the block runs to 17 bytes and is filled up to 20).
 inline QByteArray enemy_turn_block()
 {
-    QByteArray code = testsupport::hex("04 c8"                    // target 200
-                                       "02 02 02 00 00 00 05 00"  // if subject 2, left 2, ==, 0, jump 5
-                                       "03 01"                    // prepare magic 1
-                                       "23 00 00");               // closing jump 0
+    QByteArray code = testsupport::hex("04 c8"                   // target 200
+                                       "02 02 02 00 00 00 05 00" // if subject 2, left 2, ==, 0, jump 5
+                                       "03 01"                   // prepare magic 1
+                                       "23 00 00");              // closing jump 0
     code.append(QByteArray(5, '\0'));
     return code;
 }

@@ -234,8 +234,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("bad");
         QTest::addColumn<QString>("good");
-        QTest::newRow("raw-code") << 2 << "target(1, 2)\n" << "target(201)\n";
-        QTest::newRow("braskai-code") << 3 << "target: [NOBODY AT ALL]\n" << "target: [201]\n";
+        QTest::newRow("raw-code") << 2 << "target(1, 2)\n"
+                                  << "target(201)\n";
+        QTest::newRow("braskai-code") << 3 << "target: [NOBODY AT ALL]\n"
+                                      << "target: [201]\n";
     }
     void typed_text_until_computed()
     {

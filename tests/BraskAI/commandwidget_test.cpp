@@ -29,11 +29,11 @@ GameData& game_data()
     return *data;
 }
 
-constexpr int OP_TARGET = 4;       // one target_basic byte
-constexpr int OP_LOCAL_VAR = 14;   // local_var, local_var_param
+constexpr int OP_TARGET = 4;         // one target_basic byte
+constexpr int OP_LOCAL_VAR = 14;     // local_var, local_var_param
 constexpr int OP_TARGET_STATUS = 38; // four bytes
 constexpr int OP_AUTO_STATUS = 39;   // status_ai, bool
-constexpr int OP_GIVE_ITEM = 56; // giveItem: one item byte
+constexpr int OP_GIVE_ITEM = 56;     // giveItem: one item byte
 
 } // namespace
 

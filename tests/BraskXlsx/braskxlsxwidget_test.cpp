@@ -350,12 +350,14 @@ void BraskXlsxWidgetTest::cancel_mid_batch_writes_nothing()
 
     QSemaphore resume;
     std::atomic<bool> held = false;
-    connect(w.job(), &LongJob::step_started, w.job(), [&](int value, int) {
-        if (value != 2)
-            return;
-        held = true;
-        resume.acquire();
-    }, Qt::DirectConnection);
+    connect(
+        w.job(), &LongJob::step_started, w.job(), [&](int value, int) {
+            if (value != 2)
+                return;
+            held = true;
+            resume.acquire();
+        },
+        Qt::DirectConnection);
     QSignalSpy progressed(w.job(), &LongJob::progressed);
     w.launch();
     QVERIFY(w.job_running());

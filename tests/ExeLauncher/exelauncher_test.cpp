@@ -97,13 +97,19 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("exe_path");
         QTest::addColumn<QString>("log");
-        QTest::newRow("missing file") << "" << "ExternalTools/Missing/Missing.exe"
+        QTest::newRow("missing file") << ""
+                                      << "ExternalTools/Missing/Missing.exe"
                                       << "The file 'ExternalTools/Missing/Missing.exe' was not found.\n";
         // A bare name is a file in the working folder, not a program found on PATH.
-        QTest::newRow("name only on PATH") << "" << "sh" << "The file 'sh' was not found.\n";
-        QTest::newRow("not executable") << "plain" << "plain.exe"
+        QTest::newRow("name only on PATH") << ""
+                                           << "sh"
+                                           << "The file 'sh' was not found.\n";
+        QTest::newRow("not executable") << "plain"
+                                        << "plain.exe"
                                         << "An error occurred: Permission denied: 'plain.exe'\n";
-        QTest::newRow("directory") << "dir" << "folder.exe" << "An error occurred: Permission denied: 'folder.exe'\n";
+        QTest::newRow("directory") << "dir"
+                                   << "folder.exe"
+                                   << "An error occurred: Permission denied: 'folder.exe'\n";
     }
     void start_failures_are_logged()
     {
@@ -125,7 +131,7 @@ private slots:
             QVERIFY(QDir().mkdir(exe_path));
         }
 
-        std::atomic<int> ended {0};
+        std::atomic<int> ended{0};
         ExeLauncher launcher(exe_path, [&ended] { ++ended; });
         OutputCapture capture;
         launcher.launch();
@@ -151,7 +157,7 @@ private slots:
         WorkingFolder folder(temp.path());
         write_script(QDir(temp.path()), QStringLiteral("Tool.exe"), "echo \"$# $(pwd)\" > ran.txt");
 
-        std::atomic<bool> ended {false};
+        std::atomic<bool> ended{false};
         ExeLauncher launcher(QStringLiteral("Tool.exe"), [&ended] { ended = true; });
         launcher.launch();
         QVERIFY(launcher.process_id() > 0);
@@ -193,7 +199,7 @@ private slots:
         write_script(QDir(QDir(temp.path()).filePath(QStringLiteral("bin"))), QStringLiteral("wine"),
                      "echo \"$@\" > wine_args.txt");
         qputenv("PATH", QFile::encodeName(QDir(temp.path()).filePath(QStringLiteral("bin"))));
-        std::atomic<bool> ended {false};
+        std::atomic<bool> ended{false};
         ExeLauncher launcher(QStringLiteral("Tool.exe"), [&ended] { ended = true; });
         const ExeLauncher::LaunchStatus status = launcher.launch();
         qputenv("PATH", saved_path);
@@ -213,7 +219,7 @@ private slots:
         QVERIFY(temp.isValid());
         const QString script = write_script(QDir(temp.path()), QStringLiteral("Sleeper.exe"), "exec sleep 30");
 
-        std::atomic<int> ended {0};
+        std::atomic<int> ended{0};
         ExeLauncher launcher(script, [&ended] { ++ended; });
         launcher.launch();
         const qint64 first = launcher.process_id();

@@ -55,18 +55,18 @@ void GarrowManagerTest::item_list_lines_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("plain") << QByteArray("00<(none)\n1a<Potion") << QList<int> {0, 0x1A}
-                           << QStringList {"(none)", "Potion"};
-    QTest::newRow("name ends at the second <") << QByteArray("0F<Holy Water<note") << QList<int> {0x0F}
-                                               << QStringList {"Holy Water"};
-    QTest::newRow("line break after the last entry") << QByteArray("01<A\n02<B\n") << QList<int> {1, 2}
-                                                     << QStringList {"A", "B"};
-    QTest::newRow("Windows line breaks") << QByteArray("01<A\r\n02<B\r\n") << QList<int> {1, 2}
-                                         << QStringList {"A", "B"};
-    QTest::newRow("UTF-8 names") << QByteArray("01<Pot\xC3\xA9, \xD0\x97\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB5") << QList<int> {1}
-                                 << QStringList {QStringLiteral("Pot\u00E9, \u0417\u0435\u043B\u044C\u0435")};
-    QTest::newRow("duplicate names") << QByteArray("01<Potion\n02<Potion") << QList<int> {1, 2}
-                                     << QStringList {"Potion", "Potion"};
+    QTest::newRow("plain") << QByteArray("00<(none)\n1a<Potion") << QList<int>{0, 0x1A}
+                           << QStringList{"(none)", "Potion"};
+    QTest::newRow("name ends at the second <") << QByteArray("0F<Holy Water<note") << QList<int>{0x0F}
+                                               << QStringList{"Holy Water"};
+    QTest::newRow("line break after the last entry") << QByteArray("01<A\n02<B\n") << QList<int>{1, 2}
+                                                     << QStringList{"A", "B"};
+    QTest::newRow("Windows line breaks") << QByteArray("01<A\r\n02<B\r\n") << QList<int>{1, 2}
+                                         << QStringList{"A", "B"};
+    QTest::newRow("UTF-8 names") << QByteArray("01<Pot\xC3\xA9, \xD0\x97\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xB5") << QList<int>{1}
+                                 << QStringList{QStringLiteral("Pot\u00E9, \u0417\u0435\u043B\u044C\u0435")};
+    QTest::newRow("duplicate names") << QByteArray("01<Potion\n02<Potion") << QList<int>{1, 2}
+                                     << QStringList{"Potion", "Potion"};
 }
 
 void GarrowManagerTest::item_list_lines()
@@ -157,10 +157,10 @@ void GarrowManagerTest::edits_write_ids_and_rare_bytes()
     manager.load_shop_data(shop_file({{2, 0, 0x05, 0x07}, {2, 1, 0x05, 0x07}, {2, 2, 0x05, 0x07}}, "TAIL"));
     Shop& shop = manager.shop(2);
     shop.item[0] = 0x33;
-    shop.set_rare(0, true);   // 7 toggled on: rare
-    shop.set_rare(1, false);  // shown unchecked already: the byte stays
+    shop.set_rare(0, true);  // 7 toggled on: rare
+    shop.set_rare(1, false); // shown unchecked already: the byte stays
     shop.set_rare(2, true);
-    shop.set_rare(2, false);  // toggled on and off again: not rare
+    shop.set_rare(2, false); // toggled on and off again: not rare
     const QByteArray out = manager.shop_data();
     QCOMPARE(out.size(), shopfixture::SIZE + 4);
     QCOMPARE(out.mid(shopfixture::entry_pos(2, 0), 6), QByteArray("\x33\x00\x05\x07\x05\xff", 6));

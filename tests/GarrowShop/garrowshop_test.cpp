@@ -151,12 +151,12 @@ void GarrowShopTest::rare_byte_7_is_kept_until_toggled()
     ScriptedShop shop;
     shop.load_file(path("rare.bin"));
     QVERIFY(!shop.rare_check(0)->isChecked());
-    choose_item(shop, 0, 0x02);    // another change in the entry keeps its rare byte
-    shop.rare_check(1)->click();   // checked: rare
+    choose_item(shop, 0, 0x02);  // another change in the entry keeps its rare byte
+    shop.rare_check(1)->click(); // checked: rare
     shop.save_file();
     const QByteArray saved = read_file(path("rare.bin"));
     QCOMPARE(saved.mid(0, 4), QByteArray("\x02\x07\x01\x00", 4));
-    shop.rare_check(1)->click();   // unchecked again: written as not rare
+    shop.rare_check(1)->click(); // unchecked again: written as not rare
     shop.save_file();
     QCOMPARE(read_file(path("rare.bin")).at(3), '\xff');
 }
@@ -186,7 +186,7 @@ void GarrowShopTest::same_names_save_their_own_ids()
     ScriptedShop shop(resources.path());
     shop.load_file(path("same.bin"));
     QCOMPARE(shop.item_combo(0)->currentIndex(), 2);
-    shop.item_combo(1)->setCurrentIndex(1);    // the first "Potion"
+    shop.item_combo(1)->setCurrentIndex(1); // the first "Potion"
     shop.save_file();
     QCOMPARE(read_file(path("same.bin")).left(4), QByteArray("\x02\xff\x01\xff", 4));
 }

@@ -570,7 +570,7 @@ void PolletTranslatorTest::remastered_card_names_are_saved_in_place()
     m_window->save_file();
     const QByteArray gz = zt("Gz");
     QCOMPARE(testsupport::read_file(dat), QByteArray::fromHex("0300") + QByteArray(1, char(8)) + QByteArray(3, '\0') +
-                                             QByteArray(1, char(8 + gz.size())) + QByteArray(1, '\0') + gz + funguar);
+                                              QByteArray(1, char(8 + gz.size())) + QByteArray(1, '\0') + gz + funguar);
 
     // A file whose offsets point past its end is refused with the reason; nothing is written.
     const QByteArray broken = QByteArray::fromHex("0100") + QByteArray::fromHex("4000") + zt("a");
@@ -651,11 +651,12 @@ void PolletTranslatorTest::opening_with_edits_asks_first()
     m_window->boxes.clear();
     open(next);
     QVERIFY(testsupport::asked_once_to_save(asker, QStringLiteral("PolletTranslator"), QStringLiteral("kernel.bin")));
-    QCOMPARE(m_window->boxes.size(), outcome.written ? 1 : save_fails ? 1 : 0); // "Data saved", or the error
+    QCOMPARE(m_window->boxes.size(), outcome.written ? 1 : save_fails ? 1
+                                                                      : 0); // "Data saved", or the error
     if (save_fails)
         QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Error"));
     QCOMPARE(row(0, 0)->translation()->get_str(), outcome.reopened && !outcome.written ? QStringLiteral("line")
-                                                                                      : QStringLiteral("Feu"));
+                                                                                       : QStringLiteral("Feu"));
     QCOMPARE(m_window->document().is_modified(), !outcome.reopened);
     QCOMPARE(m_window->document().file_path(), outcome.reopened ? next : path);
 }
@@ -866,8 +867,7 @@ void PolletTranslatorTest::archive_texts_are_edited_and_saved_into_the_archive()
     QVERIFY(QDir().mkpath(QFileInfo(fs).path()));
     const FsTriple before =
         testsupport::fs_fixture_field_archive({{"bccent12", {game_data().translate_str_to_hex("Hello there")}},
-                                               {"bggate_1", {game_data().translate_str_to_hex("Gate"),
-                                                             game_data().translate_str_to_hex("Closed")}}});
+                                               {"bggate_1", {game_data().translate_str_to_hex("Gate"), game_data().translate_str_to_hex("Closed")}}});
     QVERIFY(testsupport::write_fs_fixture(fs, before));
     m_window->m_file_kind->setCurrentIndex(5);
     m_window->open_answers.append(fs);
@@ -1187,7 +1187,7 @@ void PolletTranslatorTest::reference_with_other_counts_or_kind()
     QCOMPARE(m_window->boxes.size(), 1);
     QCOMPARE(m_window->boxes[0].title, QStringLiteral("PolletTranslator - Reference"));
     QVERIFY2(m_window->boxes[0].text.startsWith("The reference namedic_en.bin differs from the open file; texts are "
-                                                 "matched where both have them:<br>section 0 "),
+                                                "matched where both have them:<br>section 0 "),
              qPrintable(m_window->boxes[0].text));
     QVERIFY(m_window->boxes[0].text.endsWith(": 3 texts, the reference 2"));
     QCOMPARE(row(0, 1)->reference_label()->text(), QStringLiteral("Linoa"));

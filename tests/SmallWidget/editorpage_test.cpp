@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("action and message") << QStringLiteral("Cannot open <c0m012>.dat")
-                                           << QStringLiteral("FileError: no such file")
-                                           << QStringLiteral("Cannot open <c0m012>.dat: FileError: no such file");
+                                            << QStringLiteral("FileError: no such file")
+                                            << QStringLiteral("Cannot open <c0m012>.dat: FileError: no such file");
         QTest::newRow("text alone") << QString() << QStringLiteral("Please first select .dat file")
                                     << QStringLiteral("Please first select .dat file");
     }

@@ -16,7 +16,8 @@ private slots:
     void tooltips()
     {
         QFETCH(QString, tooltip);
-        ExternalToolWidget widget(QStringLiteral("missing.ico"), [] {}, tooltip);
+        ExternalToolWidget widget(
+            QStringLiteral("missing.ico"), [] {}, tooltip);
         QCOMPARE(widget.button()->toolTip(), tooltip);
         QCOMPARE(widget.check_box()->toolTip(),
                  QStringLiteral("Select if you want to update this program when updating all tools"));
@@ -41,7 +42,8 @@ private slots:
     void every_click_calls_the_callback()
     {
         int calls = 0;
-        ExternalToolWidget widget(QStringLiteral("missing.ico"), [&calls] { ++calls; }, QStringLiteral("tip"));
+        ExternalToolWidget widget(
+            QStringLiteral("missing.ico"), [&calls] { ++calls; }, QStringLiteral("tip"));
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QTest::mouseClick(widget.button(), Qt::LeftButton);

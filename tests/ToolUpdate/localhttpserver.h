@@ -60,9 +60,7 @@ private:
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
         if (reply.send_length)
-            head += "Content-Length: "
-                    + QByteArray::number(reply.announced_length >= 0 ? reply.announced_length : reply.body.size())
-                    + "\r\n";
+            head += "Content-Length: " + QByteArray::number(reply.announced_length >= 0 ? reply.announced_length : reply.body.size()) + "\r\n";
         socket->write(head + "\r\n" + reply.body);
         socket->flush();
         if (!reply.keep_open)

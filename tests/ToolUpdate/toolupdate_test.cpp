@@ -15,8 +15,7 @@ namespace {
 
 QJsonObject release(const QString& tag, bool prerelease, const QString& assets_url)
 {
-    return {{QStringLiteral("tag_name"), tag}, {QStringLiteral("prerelease"), prerelease},
-            {QStringLiteral("assets_url"), assets_url}};
+    return {{QStringLiteral("tag_name"), tag}, {QStringLiteral("prerelease"), prerelease}, {QStringLiteral("assets_url"), assets_url}};
 }
 
 QJsonObject asset(const QString& name, const QString& url = QString())
@@ -137,16 +136,23 @@ private slots:
         QTest::addColumn<QByteArray>("download");
         QTest::addColumn<QString>("redirect");
         QTest::addColumn<QString>("name");
-        QTest::newRow("quoted") << QByteArray("attachment; filename=\"tool.zip\"; size=3") << QByteArray() << "" << "tool.zip";
-        QTest::newRow("plain") << QByteArray("attachment; filename=tool.zip") << QByteArray() << "" << "tool.zip";
+        QTest::newRow("quoted") << QByteArray("attachment; filename=\"tool.zip\"; size=3") << QByteArray() << ""
+                                << "tool.zip";
+        QTest::newRow("plain") << QByteArray("attachment; filename=tool.zip") << QByteArray() << ""
+                               << "tool.zip";
         QTest::newRow("extended") << QByteArray("attachment; filename*=UTF-8''tool%20x.zip") << QByteArray() << ""
                                   << "tool%20x.zip";
-        QTest::newRow("download header") << QByteArray() << QByteArray("named.zip") << "" << "named.zip";
-        QTest::newRow("redirect") << QByteArray() << QByteArray() << "http://127.0.0.1/dl/My+Tool.zip" << "My Tool.zip";
-        QTest::newRow("address") << QByteArray() << QByteArray() << "" << "file.zip";
+        QTest::newRow("download header") << QByteArray() << QByteArray("named.zip") << ""
+                                         << "named.zip";
+        QTest::newRow("redirect") << QByteArray() << QByteArray() << "http://127.0.0.1/dl/My+Tool.zip"
+                                  << "My Tool.zip";
+        QTest::newRow("address") << QByteArray() << QByteArray() << ""
+                                 << "file.zip";
         QTest::newRow("path in the header stays a name") << QByteArray("attachment; filename=\"../../evil.zip\"")
-                                                         << QByteArray() << "" << "evil.zip";
-        QTest::newRow("dot-dot name") << QByteArray("attachment; filename=..") << QByteArray() << "" << "download";
+                                                         << QByteArray() << ""
+                                                         << "evil.zip";
+        QTest::newRow("dot-dot name") << QByteArray("attachment; filename=..") << QByteArray() << ""
+                                      << "download";
     }
     void file_name()
     {
@@ -202,7 +208,8 @@ private slots:
         keep.close();
         QList<QPair<qint64, qint64>> reports;
         ToolDownloader downloader;
-        downloader.update_one_tool(QStringLiteral("Tool"), [&](qint64 r, qint64 t) { reports.append({r, t}); }, false);
+        downloader.update_one_tool(
+            QStringLiteral("Tool"), [&](qint64 r, qint64 t) { reports.append({r, t}); }, false);
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/tool.exe")), QStringLiteral("MZ1"));
         QCOMPARE(read_text(QStringLiteral("ExternalTools/Tool/data/info.txt")), QStringLiteral("info"));
 #ifndef Q_OS_WIN // Windows has no executable bit: there a program is a program by its name.
@@ -241,7 +248,8 @@ private slots:
         UpdateSite site(reply);
         QList<qint64> totals;
         ToolDownloader downloader;
-        downloader.update_one_tool(QStringLiteral("Tool"), [&](qint64, qint64 total) { totals.append(total); }, false);
+        downloader.update_one_tool(
+            QStringLiteral("Tool"), [&](qint64, qint64 total) { totals.append(total); }, false);
         QVERIFY(!totals.isEmpty());
         for (qint64 total : totals)
             QCOMPARE(total, -1);

@@ -37,9 +37,7 @@ struct Site {
                                            {QStringLiteral("install_path"), QStringLiteral("ExternalTools/") + name}});
             const QString assets = server.base() + QStringLiteral("/assets/") + lower;
             server.replies[QStringLiteral("/api/repos/o/%1/releases").arg(lower)] = {
-                200, QJsonDocument(QJsonArray{QJsonObject{{"tag_name", "1.0"}, {"prerelease", false}, {"assets_url", assets}}})
-                         .toJson(),
-                {}};
+                200, QJsonDocument(QJsonArray{QJsonObject{{"tag_name", "1.0"}, {"prerelease", false}, {"assets_url", assets}}}).toJson(), {}};
             server.replies[QStringLiteral("/assets/") + lower] = {
                 200,
                 QJsonDocument(QJsonArray{QJsonObject{

@@ -35,7 +35,7 @@ void throw_case(const QString& name)
         throw std::runtime_error("boom");
     if (name == QLatin1String("out_of_range"))
         throw std::out_of_range("index 9");
-    throw NotAnException {};
+    throw NotAnException{};
 }
 
 } // namespace
@@ -60,11 +60,16 @@ private slots:
     {
         QTest::addColumn<QString>("thrown");
         QTest::addColumn<QString>("line");
-        QTest::newRow("library error") << "ValueError" << "ValueError: Unexpected size 12\n";
-        QTest::newRow("library file error") << "FileNotFoundError" << "FileNotFoundError: c0m012.dat\n";
-        QTest::newRow("standard error") << "runtime_error" << "std::runtime_error: boom\n";
-        QTest::newRow("standard subclass") << "out_of_range" << "std::out_of_range: index 9\n";
-        QTest::newRow("not an exception class") << "other" << "(anonymous namespace)::NotAnException: unknown error\n";
+        QTest::newRow("library error") << "ValueError"
+                                       << "ValueError: Unexpected size 12\n";
+        QTest::newRow("library file error") << "FileNotFoundError"
+                                            << "FileNotFoundError: c0m012.dat\n";
+        QTest::newRow("standard error") << "runtime_error"
+                                        << "std::runtime_error: boom\n";
+        QTest::newRow("standard subclass") << "out_of_range"
+                                           << "std::out_of_range: index 9\n";
+        QTest::newRow("not an exception class") << "other"
+                                                << "(anonymous namespace)::NotAnException: unknown error\n";
     }
     void escaped_exception_is_logged_and_the_loop_goes_on()
     {

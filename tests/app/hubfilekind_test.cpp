@@ -52,7 +52,7 @@ private slots:
         QTest::newRow("card names") << "off_cards_names_en.dat" << garbage << int(HubFileKind::CARD_NAMES)
                                     << QList<int>{2};
         QTest::newRow("other .dat is card names to the translator") << "names.dat" << QByteArray()
-                                                                     << int(HubFileKind::CARD_NAMES) << QList<int>{2};
+                                                                    << int(HubFileKind::CARD_NAMES) << QList<int>{2};
         QTest::newRow("kernel") << "KERNEL.BIN" << garbage << int(HubFileKind::KERNEL) << QList<int>{2};
         QTest::newRow("namedic") << "namedic.bin" << garbage << int(HubFileKind::NAMEDIC) << QList<int>{2};
         QTest::newRow("menu archive") << "mngrp.bin" << garbage << int(HubFileKind::MENU_ARCHIVE) << QList<int>{2};

@@ -16,18 +16,31 @@ private slots:
         QTest::addColumn<QString>("quillane_path");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("defaults") << QStringList() << Status::Run << "Resources" << "Quillane" << "";
-        QTest::newRow("both options") << QStringList {"--resource_path", "icons", "--quillane_path", "/data/q"}
-                                      << Status::Run << "icons" << "/data/q" << "";
-        QTest::newRow("equals form") << QStringList {"--quillane_path=Q2"} << Status::Run << "Resources" << "Q2" << "";
-        QTest::newRow("unknown option") << QStringList {"--verbose"} << Status::UsageError << "" << ""
+        QTest::newRow("defaults") << QStringList() << Status::Run << "Resources"
+                                  << "Quillane"
+                                  << "";
+        QTest::newRow("both options") << QStringList{"--resource_path", "icons", "--quillane_path", "/data/q"}
+                                      << Status::Run << "icons"
+                                      << "/data/q"
+                                      << "";
+        QTest::newRow("equals form") << QStringList{"--quillane_path=Q2"} << Status::Run << "Resources"
+                                     << "Q2"
+                                     << "";
+        QTest::newRow("unknown option") << QStringList{"--verbose"} << Status::UsageError << ""
+                                        << ""
                                         << "Kelvorn: error: Unknown option 'verbose'.";
-        QTest::newRow("missing value") << QStringList {"--resource_path"} << Status::UsageError << "" << ""
+        QTest::newRow("missing value") << QStringList{"--resource_path"} << Status::UsageError << ""
+                                       << ""
                                        << "Kelvorn: error: Missing value after '--resource_path'.";
-        QTest::newRow("stray argument") << QStringList {"c0m012.dat"} << Status::UsageError << "" << ""
+        QTest::newRow("stray argument") << QStringList{"c0m012.dat"} << Status::UsageError << ""
+                                        << ""
                                         << "Kelvorn: error: Unexpected argument 'c0m012.dat'.";
-        QTest::newRow("help") << QStringList {"--help"} << Status::Help << "" << "" << "Resource path";
-        QTest::newRow("short help") << QStringList {"-h"} << Status::Help << "" << "" << "Quillane path";
+        QTest::newRow("help") << QStringList{"--help"} << Status::Help << ""
+                              << ""
+                              << "Resource path";
+        QTest::newRow("short help") << QStringList{"-h"} << Status::Help << ""
+                                    << ""
+                                    << "Quillane path";
     }
     void parse()
     {
@@ -37,7 +50,7 @@ private slots:
         QFETCH(QString, quillane_path);
         QFETCH(QString, text);
 
-        const KelvornOptions options = KelvornOptions::parse(QStringList {"/opt/kelvorn/Kelvorn"} + arguments);
+        const KelvornOptions options = KelvornOptions::parse(QStringList{"/opt/kelvorn/Kelvorn"} + arguments);
         QCOMPARE(options.status, status);
         if (status == Status::Run) {
             QCOMPARE(options.resource_path, resource_path);

@@ -202,9 +202,9 @@ private slots:
     {
         QTest::addColumn<QList<int>>("choices");
         for (int i = 0; i < KelvornWidget::NB_EDITOR; ++i)
-            QTest::addRow("%s", qPrintable(KelvornWidget::TAMSEL_OPTION_ITEMS.at(i))) << QList<int> {i};
-        QTest::newRow("same choice twice") << QList<int> {4, 4};
-        QTest::newRow("back to the first") << QList<int> {6, 0};
+            QTest::addRow("%s", qPrintable(KelvornWidget::TAMSEL_OPTION_ITEMS.at(i))) << QList<int>{i};
+        QTest::newRow("same choice twice") << QList<int>{4, 4};
+        QTest::newRow("back to the first") << QList<int>{6, 0};
     }
     void selecting_an_editor_shows_only_that_one()
     {
@@ -330,8 +330,7 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("Kelvorn - Unsaved changes"));
         QVERIFY(question.save_all);
         QCOMPARE(question.details,
-                 QStringLiteral("GarrowShop (Shop editor): ") + QDir::toNativeSeparators(shop_path)
-                     + QStringLiteral("\nBraskSeq (Anim seq editor): ") + QDir::toNativeSeparators(seq_path));
+                 QStringLiteral("GarrowShop (Shop editor): ") + QDir::toNativeSeparators(shop_path) + QStringLiteral("\nBraskSeq (Anim seq editor): ") + QDir::toNativeSeparators(seq_path));
         QCOMPARE(hub.isVisible(), !closed);
         QCOMPARE(testsupport::read_file(shop_path) != shop_bytes, shop_written);
         QCOMPARE(shop->document().is_modified(), !shop_written);
@@ -380,12 +379,12 @@ private slots:
     {
         QTest::addColumn<QList<int>>("checked");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("none") << QList<int> {} << QStringList {};
-        QTest::newRow("Ostrik and Vintor") << QList<int> {8, 2} << QStringList {"Vintor", "Ostrik", "OstrikCli"};
-        QTest::newRow("self only") << QList<int> {0} << QStringList {"Self"};
-        QTest::newRow("all") << QList<int> {8, 7, 6, 5, 4, 3, 2, 1, 0}
-                             << QStringList {"Self", "BraskGui", "Vintor", "Melsk", "Pardle",
-                                             "Hollin", "Fenwold", "Lurvin", "Ostrik", "OstrikCli"};
+        QTest::newRow("none") << QList<int>{} << QStringList{};
+        QTest::newRow("Ostrik and Vintor") << QList<int>{8, 2} << QStringList{"Vintor", "Ostrik", "OstrikCli"};
+        QTest::newRow("self only") << QList<int>{0} << QStringList{"Self"};
+        QTest::newRow("all") << QList<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}
+                             << QStringList{"Self", "BraskGui", "Vintor", "Melsk", "Pardle",
+                                            "Hollin", "Fenwold", "Lurvin", "Ostrik", "OstrikCli"};
     }
     void tools_to_update()
     {

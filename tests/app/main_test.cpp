@@ -13,18 +13,19 @@ private slots:
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("unknown option") << QStringList {"--foo"} << 2 << ""
+        QTest::newRow("unknown option") << QStringList{"--foo"} << 2 << ""
                                         << "Usage: Kelvorn [-h] [--resource_path <path>] [--quillane_path <path>]\n"
                                            "Kelvorn: error: Unknown option 'foo'.\n";
         // Windows hands main() its arguments in the ANSI code page, which has no Cyrillic letters.
-        QTest::newRow("letters of any script") << QStringList {QStringLiteral("--\u041C\u043E\u0434\u044B")} << 2 << ""
+        QTest::newRow("letters of any script") << QStringList{QStringLiteral("--\u041C\u043E\u0434\u044B")} << 2 << ""
                                                << QStringLiteral("Usage: Kelvorn [-h] [--resource_path <path>] [--quillane_path <path>]\n"
                                                                  "Kelvorn: error: Unknown option '\u041C\u043E\u0434\u044B'.\n");
-        QTest::newRow("missing value") << QStringList {"--resource_path", "Resources", "--quillane_path"} << 2 << ""
+        QTest::newRow("missing value") << QStringList{"--resource_path", "Resources", "--quillane_path"} << 2 << ""
                                        << "Usage: Kelvorn [-h] [--resource_path <path>] [--quillane_path <path>]\n"
                                           "Kelvorn: error: Missing value after '--quillane_path'.\n";
-        QTest::newRow("help") << QStringList {"--help"} << 0 << "--resource_path <path>  Resource path" << "";
-        QTest::newRow("version") << QStringList {"--version"} << 0
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--resource_path <path>  Resource path"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0
                                  << QStringLiteral("Kelvorn ") + kelvorn_version_text() + QLatin1Char('\n') << "";
     }
     void command_line()

@@ -118,8 +118,10 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown function (recorded)") << "foo: bar\nstop: Stop\n" << "Didn't find func name: foo\n";
-        QTest::newRow("blank line (recorded)") << "stop: Stop\n\nstop: Stop\n" << "Unexpected empty line\n";
+        QTest::newRow("unknown function (recorded)") << "foo: bar\nstop: Stop\n"
+                                                     << "Didn't find func name: foo\n";
+        QTest::newRow("blank line (recorded)") << "stop: Stop\n\nstop: Stop\n"
+                                               << "Unexpected empty line\n";
         QTest::newRow("missing bracket (raised)")
             << "if: If with Subject ID [2], RANDOM VALUE BETWEEN 0 AND [3] [==] [1]\n"
             << "Probably missing bracket\n";

@@ -49,7 +49,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("neither source") << QStringList{QStringLiteral("hext")} << 2;
         QTest::newRow("both sources") << QStringList{QStringLiteral("hext"), QStringLiteral("--exe"), QStringLiteral("a.exe"),
-                                                     QStringLiteral("--csv"), QStringLiteral("a.csv")} << 2;
+                                                     QStringLiteral("--csv"), QStringLiteral("a.csv")}
+                                      << 2;
         QTest::newRow("bad csv") << QStringList{QStringLiteral("hext"), QStringLiteral("--csv"), QStringLiteral("BAD")} << 1;
         QTest::newRow("missing exe") << QStringList{QStringLiteral("hext"), QStringLiteral("--exe"), QStringLiteral("none.exe")} << 1;
     }

@@ -25,8 +25,7 @@ private slots:
     void initTestCase()
     {
         const GameData game_data(QStringLiteral("Quillane"));
-        m_field = fs_fixture_field_archive({{QStringLiteral("bccent12"), {game_data.translate_str_to_hex(QStringLiteral("Hello")),
-                                                                         game_data.translate_str_to_hex(QStringLiteral("Bye"))}},
+        m_field = fs_fixture_field_archive({{QStringLiteral("bccent12"), {game_data.translate_str_to_hex(QStringLiteral("Hello")), game_data.translate_str_to_hex(QStringLiteral("Bye"))}},
                                             {QStringLiteral("bdifrit1"), {game_data.translate_str_to_hex(QStringLiteral("Ifrit"))}}});
         QVERIFY(write_fs_fixture(path(QStringLiteral("field.fs")), m_field));
     }

@@ -148,11 +148,12 @@ private slots:
         result = mod_path({steam(), QStringLiteral("FF8_EN.exe")});
         QCOMPARE(result.status, 0);
         QCOMPARE(QDir::fromNativeSeparators(result.out), QStringList({game.filePath(QStringLiteral("direct/exe/battle_scans.msd")),
-                                          game.filePath(QStringLiteral("direct/exe/card_names.msd")),
-                                          game.filePath(QStringLiteral("direct/exe/card_texts.msd")),
-                                          game.filePath(QStringLiteral("direct/exe/draw_point.msd")),
-                                          game.filePath(QStringLiteral("hext/ff8/en_nv/"))})
-                                 .join(QLatin1Char('\n')) + QLatin1Char('\n'));
+                                                                      game.filePath(QStringLiteral("direct/exe/card_names.msd")),
+                                                                      game.filePath(QStringLiteral("direct/exe/card_texts.msd")),
+                                                                      game.filePath(QStringLiteral("direct/exe/draw_point.msd")),
+                                                                      game.filePath(QStringLiteral("hext/ff8/en_nv/"))})
+                                                                 .join(QLatin1Char('\n')) +
+                                                             QLatin1Char('\n'));
         result = mod_path({path(QStringLiteral("remaster")), QStringLiteral("main.zzz/data/world.fs/x/world/dat/wmsetus.obj")});
         QCOMPARE(QDir::fromNativeSeparators(result.out), QDir(path(QStringLiteral("remaster"))).filePath(QStringLiteral("direct/data/world/dat/wmsetus.obj")) + QLatin1Char('\n'));
         QCOMPARE(mod_path({steam(), QStringLiteral("nothing")}).status, 1);

@@ -66,13 +66,16 @@ private slots:
         QTest::newRow("widths only") << QStringList{"--tdw", "sysfnt.tdw"} << 1 << "0\t2\t312 px of 307\n"
                                      << "Code check off: no reference chosen (--reference)";
         QTest::newRow("the reference against itself") << QStringList{"--reference", "kernel_en.bin", "--tdw", "sysfnt.tdw"}
-                                                       << 0 << "" << "0 of ";
-        QTest::newRow("nothing to check") << QStringList{} << 2 << "" << "nothing to check";
+                                                      << 0 << ""
+                                                      << "0 of ";
+        QTest::newRow("nothing to check") << QStringList{} << 2 << ""
+                                          << "nothing to check";
         QTest::newRow("reference of another kind") << QStringList{"--reference", "mngrp.bin"} << 1 << ""
                                                    << "error: the reference is a menu archive, the open file a kernel file";
         QTest::newRow("tdw shorter than its header") << QStringList{"--tdw", "short.tdw"} << 1 << ""
                                                      << "error: short.tdw holds 3 bytes, fewer than its 8-byte header";
-        QTest::newRow("tdw missing") << QStringList{"--tdw", "none.tdw"} << 1 << "" << "error: ";
+        QTest::newRow("tdw missing") << QStringList{"--tdw", "none.tdw"} << 1 << ""
+                                     << "error: ";
     }
 
     void check_lists_each_text_with_a_problem()

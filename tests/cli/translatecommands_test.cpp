@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QString>("message");
         QTest::newRow("view index 999") << QStringList{"import-csv"} << QByteArray("h|h|h|h\r\nx|0|0|a\r\nx|999|0|b\r\n")
-                                         << "Row 3";
+                                        << "Row 3";
         QTest::newRow("two columns") << QStringList{"import-csv"} << QByteArray("h|h|h|h\r\nx|0\r\n") << "Row 2 has 2";
         QTest::newRow("Latin-1") << QStringList{"import-csv"} << QByteArray("h|h|h|h\r\nx|0|0|caf\xe9\r\n") << "UTF-8";
     }

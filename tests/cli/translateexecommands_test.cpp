@@ -100,8 +100,7 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(result.out.toUtf8())["kind"].toString(), QStringLiteral("exe"));
         QStringList titles;
         for (const QJsonValue& section : sections)
-            titles.append(QStringLiteral("%1 %2 %3").arg(section["id"].toInt()).arg(section["name"].toString())
-                              .arg(section["texts"].toArray().size()));
+            titles.append(QStringLiteral("%1 %2 %3").arg(section["id"].toInt()).arg(section["name"].toString()).arg(section["texts"].toArray().size()));
         QCOMPARE(titles, (QStringList{"1 Draw text 9", "4 Card misc text data 4", "6 Card name 110", "7 Scan text 160"}));
         QCOMPARE(sections[3]["texts"][159].toString(), QStringLiteral("Scan 159"));
 

@@ -126,7 +126,8 @@ private slots:
         CliResult result = run_cli({"translate", "export-csv", m_mngrp, csv, "--mngrphd", m_mngrphd});
         QCOMPARE(result.status, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ texts written to ") + QRegularExpression::escape(csv) + "\n$")
-                     .match(result.err).hasMatch(),
+                     .match(result.err)
+                     .hasMatch(),
                  qPrintable(result.err));
         const QString exported = QString::fromUtf8(read_file(csv));
         QVERIFY(exported.contains("|0|{x00}S43 question 0?\r\n") && exported.contains("|1|{x01}S43 question 1?\r\n"));

@@ -31,8 +31,7 @@ inline void prepare_card_folder(QuillaneFolder& folder)
     cards[QStringLiteral("card_info")] = kept;
     folder.write_json(QStringLiteral("card.json"), cards);
     folder.set_exe_values(QStringLiteral("card_data_offset"),
-                          {{QStringLiteral("eng_menu"), 0x100}, {QStringLiteral("eng_game_data"), 0x400},
-                           {QStringLiteral("fr_offset"), 0x100}});
+                          {{QStringLiteral("eng_menu"), 0x100}, {QStringLiteral("eng_game_data"), 0x400}, {QStringLiteral("fr_offset"), 0x100}});
 }
 
 // The executable with the card table at `menu` (the game's copy is left zero).

@@ -12,7 +12,7 @@
 namespace testsupport {
 
 struct FsFixtureEntry {
-    QString path;          // the .fl line
+    QString path; // the .fl line
     QByteArray content;
     quint32 compression = 1; // 0 raw, 1 LZSS, 2 LZ4 (made by liblz4's own compressor)
 };

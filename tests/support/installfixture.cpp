@@ -52,9 +52,7 @@ QString install_fixture_list_language(const InstallFixture& fixture, const QStri
 {
     if (fixture.release == GameRelease::REMASTER_2019)
         return QStringLiteral("x");
-    static const QMap<QString, QString> folders{{QStringLiteral("en"), QStringLiteral("eng")}, {QStringLiteral("fr"), QStringLiteral("fre")},
-                                                {QStringLiteral("de"), QStringLiteral("ger")}, {QStringLiteral("it"), QStringLiteral("ita")},
-                                                {QStringLiteral("es"), QStringLiteral("spa")}};
+    static const QMap<QString, QString> folders{{QStringLiteral("en"), QStringLiteral("eng")}, {QStringLiteral("fr"), QStringLiteral("fre")}, {QStringLiteral("de"), QStringLiteral("ger")}, {QStringLiteral("it"), QStringLiteral("ita")}, {QStringLiteral("es"), QStringLiteral("spa")}};
     return folders.value(language, language);
 }
 

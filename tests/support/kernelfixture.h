@@ -25,8 +25,8 @@ struct KernelLayout {
 
 struct KernelFile {
     QByteArray bytes;
-    QList<qint64> starts;                // starts[k] = file offset of section k (index 0 unused: the header)
-    QMap<int, QList<qint64>> offsets;    // per data section id: its text offsets as stored, FF FF included
+    QList<qint64> starts;             // starts[k] = file offset of section k (index 0 unused: the header)
+    QMap<int, QList<qint64>> offsets; // per data section id: its text offsets as stored, FF FF included
 };
 
 KernelFile build_kernel(const GameData& game_data, const KernelLayout& layout = {});

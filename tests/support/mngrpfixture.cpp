@@ -90,11 +90,11 @@ QByteArray m00_table(int m00_id, const QList<qint64>& offsets)
     QByteArray out;
     for (int k = 0; k < m00_record_count(m00_id); ++k) {
         out += le16(offsets.value(k));
-        out += QByteArray(1, static_cast<char>(k % 7 + 1));         // amount received
-        out += QByteArray("\x00\x01", 2);                            // unk
-        out += QByteArray(1, static_cast<char>(k % 200));            // input id
-        out += QByteArray(1, static_cast<char>(k % 5 + 1));          // amount required
-        out += QByteArray(1, static_cast<char>((k * 3) % 256));      // output id
+        out += QByteArray(1, static_cast<char>(k % 7 + 1));     // amount received
+        out += QByteArray("\x00\x01", 2);                       // unk
+        out += QByteArray(1, static_cast<char>(k % 200));       // input id
+        out += QByteArray(1, static_cast<char>(k % 5 + 1));     // amount required
+        out += QByteArray(1, static_cast<char>((k * 3) % 256)); // output id
     }
     return out;
 }

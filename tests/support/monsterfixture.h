@@ -24,12 +24,12 @@ struct MonsterRecordFixture {
         uint8_t value = 0;
     };
 
-    QByteArray name;                                 // game-encoded name without terminator (at most 23 bytes)
-    std::array<std::array<uint8_t, 4>, 7> stats{};   // hp, str, vit, mag, spr, spd, eva
+    QByteArray name;                                    // game-encoded name without terminator (at most 23 bytes)
+    std::array<std::array<uint8_t, 4>, 7> stats{};      // hp, str, vit, mag, spr, spd, eva
     std::array<std::array<Ability, 16>, 3> abilities{}; // low, med, high
     uint8_t med_lvl = 0;
     uint8_t high_lvl = 0;
-    std::array<uint8_t, 4> byte_flags{};             // byte_flag_0 .. byte_flag_3
+    std::array<uint8_t, 4> byte_flags{}; // byte_flag_0 .. byte_flag_3
     std::array<uint8_t, 3> card{};
     std::array<uint8_t, 3> devour{};
     uint16_t extra_xp = 0;
@@ -73,8 +73,8 @@ struct MonsterFixture {
 
     // Section 8.
     uint32_t battle_nb_sub = 3;
-    QVector<QByteArray> battle_texts;     // game-encoded texts without terminator
-    std::array<QByteArray, 5> ai_blocks;  // code bytes of the five blocks, stored as given
+    QVector<QByteArray> battle_texts;    // game-encoded texts without terminator
+    std::array<QByteArray, 5> ai_blocks; // code bytes of the five blocks, stored as given
 
     // Sections given as raw bytes instead of being built from the description (index 1 .. 11), for
     // layouts the writer would not produce (odd record lengths, shared sequence offsets, garbage ...).

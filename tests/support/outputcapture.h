@@ -14,7 +14,11 @@ public:
         m_saved = ::dup(STDOUT_FILENO);
         ::dup2(::fileno(m_file), STDOUT_FILENO);
     }
-    ~OutputCapture() { restore(); if (m_file) std::fclose(m_file); }
+    ~OutputCapture()
+    {
+        restore();
+        if (m_file) std::fclose(m_file);
+    }
 
     OutputCapture(const OutputCapture&) = delete;
     OutputCapture& operator=(const OutputCapture&) = delete;

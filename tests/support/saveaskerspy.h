@@ -43,8 +43,7 @@ struct SaveQuestionOutcome {
 // Whether exactly one question was asked, the editor `tool` asking to save `file`.
 inline bool asked_once_to_save(const SaveAskerSpy& spy, const QString& tool, const QString& file)
 {
-    return spy.questions.size() == 1 && spy.questions[0].title == tool + QStringLiteral(" - Unsaved changes")
-           && spy.questions[0].text == QStringLiteral("Save changes to %1?").arg(file) && !spy.questions[0].save_all;
+    return spy.questions.size() == 1 && spy.questions[0].title == tool + QStringLiteral(" - Unsaved changes") && spy.questions[0].text == QStringLiteral("Save changes to %1?").arg(file) && !spy.questions[0].save_all;
 }
 
 inline SaveQuestionOutcome save_question_outcome(int answer, bool save_fails)

@@ -14,8 +14,8 @@ class GameData;
 
 // The texts of one monster: text 0 is its name, texts 1 .. k its battle texts in file order.
 struct BattleTextSection {
-    int id = 0;       // position among the monsters read
-    QString name;     // the monster's name as read
+    int id = 0;   // position among the monsters read
+    QString name; // the monster's name as read
     QList<FF8Text*> texts;
 };
 

@@ -74,7 +74,10 @@ void RemasterDatManager::load_data(const QByteArray& data, RemasterCardType rema
         if (positions[k] < previous)
             throw ValueError(QStringLiteral("\"%1\": entry %2 holds offset %3, before the text of an earlier entry (%4); "
                                             "texts out of order cannot be written back safely")
-                                 .arg(name).arg(k).arg(positions[k]).arg(previous));
+                                 .arg(name)
+                                 .arg(k)
+                                 .arg(positions[k])
+                                 .arg(previous));
         previous = positions[k];
     }
     // Whatever follows the last text is not ours to drop: it goes back after the texts on saving.

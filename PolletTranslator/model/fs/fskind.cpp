@@ -75,7 +75,8 @@ QStringList FsKind::warnings() const
     const QString name = QFileInfo(m_manager->file_path()).fileName();
     if (!m_unreadable.isEmpty())
         out.append(QStringLiteral("The texts of %1 cannot be shown here (%2). The CSV buttons still export and "
-                                  "import them through the archive tool.").arg(name, m_unreadable));
+                                  "import them through the archive tool.")
+                       .arg(name, m_unreadable));
     if (!m_stale.isEmpty())
         out.append(QStringLiteral("The texts shown are not the ones %1 holds now (%2): open it again before editing.")
                        .arg(name, m_stale));
@@ -97,7 +98,8 @@ TranslatorSaveReport FsKind::save(const QString& folder)
     if (!folder.isEmpty()) {
         if (edited > 0)
             throw ValueError(QStringLiteral("%1 not saved in %2 yet, and the folder is built from the archive on "
-                                            "disk: save the texts first").arg(edited_texts(edited), archive_name));
+                                            "disk: save the texts first")
+                                 .arg(edited_texts(edited), archive_name));
         m_manager->save_file(folder, progress());
         return {m_save_lead, QDir(folder).dirName()};
     }
@@ -115,7 +117,8 @@ TranslatorSaveReport FsKind::save(const QString& folder)
         return {QStringLiteral("The edited texts are stored as the same bytes as before: nothing was written to "),
                 archive_name};
     return {QStringLiteral("%1 text(s) in %2 file(s) saved (the previous archive is kept as .bak files) to ")
-                .arg(rows.size()).arg(files),
+                .arg(rows.size())
+                .arg(files),
             archive_name};
 }
 

@@ -45,7 +45,9 @@ std::vector<std::pair<QString, QStringList>> FsTextViews::group(const QVector<Fs
         QStringList& texts = groups.back().second;
         if (row.index != texts.size())
             throw ValueError(QStringLiteral("%1: listed as text %2 after %3 text(s)")
-                                 .arg(view_name(row.file)).arg(row.index).arg(texts.size()));
+                                 .arg(view_name(row.file))
+                                 .arg(row.index)
+                                 .arg(texts.size()));
         texts.append(row.text);
     }
     return groups;

@@ -24,7 +24,8 @@ int int_member(const QJsonObject& entry, const char* key, int position)
     const QJsonValue value = entry.value(QLatin1String(key));
     if (!value.isDouble() || value.toDouble() != double(value.toInt()) || value.toInt() < 0)
         throw ValueError(QStringLiteral("kernel_bin_data.json: section entry %1 needs a whole number \"%2\"")
-                             .arg(position).arg(QLatin1String(key)));
+                             .arg(position)
+                             .arg(QLatin1String(key)));
     return value.toInt();
 }
 
@@ -44,13 +45,20 @@ void check_text_offsets(const ListFF8Text& texts, const QList<qint64>& offsets)
             continue;
         if (offsets[i] > block.size())
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 starts at %4, past the end of the section (%5 bytes)")
-                                 .arg(texts.get_id()).arg(texts.get_name()).arg(i).arg(hex(offsets[i]))
+                                 .arg(texts.get_id())
+                                 .arg(texts.get_name())
+                                 .arg(i)
+                                 .arg(hex(offsets[i]))
                                  .arg(block.size()));
         if (!usable.isEmpty() && offsets[i] < offsets[usable.last()])
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 starts at %4, before text %5 (%6); texts out of "
                                             "order cannot be written back safely")
-                                 .arg(texts.get_id()).arg(texts.get_name()).arg(i).arg(hex(offsets[i]))
-                                 .arg(usable.last()).arg(hex(offsets[usable.last()])));
+                                 .arg(texts.get_id())
+                                 .arg(texts.get_name())
+                                 .arg(i)
+                                 .arg(hex(offsets[i]))
+                                 .arg(usable.last())
+                                 .arg(hex(offsets[usable.last()])));
         usable.append(i);
     }
     for (qsizetype u = 0; u < usable.size(); ++u) {
@@ -58,11 +66,17 @@ void check_text_offsets(const ListFF8Text& texts, const QList<qint64>& offsets)
         const qint64 end = u + 1 < usable.size() ? offsets[usable[u + 1]] : block.size();
         if (end > start && block.indexOf('\0', start) >= end)
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 at %4 has no terminator before %5")
-                                 .arg(texts.get_id()).arg(texts.get_name()).arg(usable[u]).arg(hex(start))
+                                 .arg(texts.get_id())
+                                 .arg(texts.get_name())
+                                 .arg(usable[u])
+                                 .arg(hex(start))
                                  .arg(u + 1 < usable.size() ? QStringLiteral("the next text") : QStringLiteral("the end of the section")));
         if (end > start && block.indexOf('\0', start) < 0)
             throw ValueError(QStringLiteral("Section %1 \"%2\": text %3 at %4 has no terminator")
-                                 .arg(texts.get_id()).arg(texts.get_name()).arg(usable[u]).arg(hex(start)));
+                                 .arg(texts.get_id())
+                                 .arg(texts.get_name())
+                                 .arg(usable[u])
+                                 .arg(hex(start)));
     }
 }
 
@@ -91,7 +105,10 @@ void KernelManager::load_bytes(const QByteArray& data)
     const qint64 header_size = (n + 1) * SectionHeader::OFFSET_SIZE;
     if (data.size() < header_size)
         throw ValueError(QStringLiteral("The file is %1 bytes long, shorter than the kernel header (%2 bytes for %3 "
-                                        "sections): not a kernel.bin file").arg(data.size()).arg(header_size).arg(n));
+                                        "sections): not a kernel.bin file")
+                             .arg(data.size())
+                             .arg(header_size)
+                             .arg(n));
 
     std::vector<std::unique_ptr<Section>> sections;
     auto header = std::make_unique<SectionHeader>(game_data, data.left(header_size));
@@ -100,11 +117,18 @@ void KernelManager::load_bytes(const QByteArray& data)
         const qint64 start = header->get_section_offset_value_from_id(k).value_or(0);
         if (start < header_size || start > data.size())
             throw ValueError(QStringLiteral("Header entry %1 places section %1 at %2, outside the file (header ends at "
-                                            "%3, file is %4 bytes)").arg(k).arg(hex(start)).arg(hex(header_size))
+                                            "%3, file is %4 bytes)")
+                                 .arg(k)
+                                 .arg(hex(start))
+                                 .arg(hex(header_size))
                                  .arg(data.size()));
         if (!starts.isEmpty() && start < starts.last())
             throw ValueError(QStringLiteral("Header entry %1 places section %1 at %2, before section %3 (%4): sections out "
-                                            "of order").arg(k).arg(hex(start)).arg(k - 1).arg(hex(starts.last())));
+                                            "of order")
+                                 .arg(k)
+                                 .arg(hex(start))
+                                 .arg(k - 1)
+                                 .arg(hex(starts.last())));
         starts.append(start);
     }
     sections.push_back(std::move(header));
@@ -128,12 +152,17 @@ void KernelManager::load_bytes(const QByteArray& data)
                 linked >= 1 && linked < k ? dynamic_cast<kernel::SectionData*>(sections[linked].get()) : nullptr;
             if (!data_section)
                 throw ValueError(QStringLiteral("kernel_bin_data.json: text section %1 \"%2\" links to section %3, which "
-                                                "is not an earlier data section").arg(k).arg(name).arg(linked));
+                                                "is not an earlier data section")
+                                     .arg(k)
+                                     .arg(name)
+                                     .arg(linked));
             sections.push_back(std::make_unique<ListFF8Text>(game_data, bytes, k, static_cast<int>(start), name,
                                                              data_section));
         } else {
             throw ValueError(QStringLiteral("kernel_bin_data.json: section %1 \"%2\" has the type %3; only \"data\" and "
-                                            "\"text\" sections can be read").arg(k).arg(name)
+                                            "\"text\" sections can be read")
+                                 .arg(k)
+                                 .arg(name)
                                  .arg(entry.value(QStringLiteral("type")).toVariant().toString()));
         }
     }
@@ -145,7 +174,8 @@ void KernelManager::load_bytes(const QByteArray& data)
         auto* data_section = static_cast<kernel::SectionData*>(texts->get_section_data_linked());
         if (data_section->get_section_text_linked())
             throw ValueError(QStringLiteral("kernel_bin_data.json: sections %1 and %2 both take their texts from section %3")
-                                 .arg(data_section->get_section_text_linked()->get_id()).arg(texts->get_id())
+                                 .arg(data_section->get_section_text_linked()->get_id())
+                                 .arg(texts->get_id())
                                  .arg(data_section->get_id()));
         data_section->set_section_text_linked(texts);
         const QList<qint64> offsets = data_section->get_all_offset();

@@ -17,11 +17,18 @@ void SectionData::init_subsection(int subsection_sized, int nb_subsection)
     const qint64 needed = qint64(subsection_sized) * nb_subsection;
     if (subsection_sized < 2 * m_subsection_nb_text_offset || nb_subsection < 0)
         throw ValueError(QStringLiteral("Section %1 \"%2\": records of %3 bytes cannot hold %4 text offsets")
-                             .arg(get_id()).arg(get_name()).arg(subsection_sized).arg(m_subsection_nb_text_offset));
+                             .arg(get_id())
+                             .arg(get_name())
+                             .arg(subsection_sized)
+                             .arg(m_subsection_nb_text_offset));
     if (needed > data.size())
         throw ValueError(QStringLiteral("Section %1 \"%2\" is %3 bytes long; its %4 records of %5 bytes need %6")
-                             .arg(get_id()).arg(get_name()).arg(data.size()).arg(nb_subsection)
-                             .arg(subsection_sized).arg(needed));
+                             .arg(get_id())
+                             .arg(get_name())
+                             .arg(data.size())
+                             .arg(nb_subsection)
+                             .arg(subsection_sized)
+                             .arg(needed));
     m_subsection_list.clear();
     for (int i = 0; i < nb_subsection; ++i)
         add_subsection(data.mid(qsizetype(i) * subsection_sized, subsection_sized));
@@ -61,7 +68,8 @@ void SectionData::set_all_offset(const QList<FF8Text*>& text_list)
                     throw ValueError(QStringLiteral("The texts of \"%1\" are too long: text %2 would start at byte %3, "
                                                     "past what a 2-byte offset reaches (65535)")
                                          .arg(m_section_text_linked ? m_section_text_linked->get_name() : get_name())
-                                         .arg(index).arg(running));
+                                         .arg(index)
+                                         .arg(running));
                 if (index < text_list.size())
                     running += text_list[index]->get_size();
                 ++index;

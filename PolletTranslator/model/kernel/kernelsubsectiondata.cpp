@@ -31,7 +31,9 @@ qint64 SubSectionData::set_offset_values(const QList<FF8Text*>& text_list, qint6
 {
     if (text_list.size() != m_nb_text_offset)
         quillane_log(QStringLiteral("The size of the offset list (%1) is different than the nb of offset data of the "
-                                    "subsection (%2)").arg(text_list.size()).arg(m_nb_text_offset));
+                                    "subsection (%2)")
+                         .arg(text_list.size())
+                         .arg(m_nb_text_offset));
     QList<qint64> values;
     qint64 running = last_offset;
     for (int i = 0; i < m_nb_text_offset; ++i) {
@@ -42,7 +44,9 @@ qint64 SubSectionData::set_offset_values(const QList<FF8Text*>& text_list, qint6
     for (int i = 0; i < m_nb_text_offset; ++i)
         if (m_data_list[i].get_offset_value() != NO_TEXT_OFFSET && values[i] > 0xFFFF)
             throw ValueError(QStringLiteral("Text offset %1 of record %2 does not fit in 2 bytes: the texts of this "
-                                            "section are too long").arg(values[i]).arg(get_id()));
+                                            "section are too long")
+                                 .arg(values[i])
+                                 .arg(get_id()));
     for (int i = 0; i < m_nb_text_offset; ++i)
         m_data_list[i].set_offset_value(values[i]);
     update_data_hex();

@@ -22,7 +22,9 @@ void check_message_offsets(const QList<qint64>& offsets, qint64 size, const QStr
     for (qsizetype k = 0; k < offsets.size(); ++k) {
         if (offsets[k] < previous || offsets[k] >= size)
             throw ValueError(QStringLiteral("Refining message section \"%1\": record %2 points at %3, %4")
-                                 .arg(name).arg(k).arg(offsets[k])
+                                 .arg(name)
+                                 .arg(k)
+                                 .arg(offsets[k])
                                  .arg(offsets[k] >= size ? QStringLiteral("past its end (%1 bytes)").arg(size)
                                                          : QStringLiteral("before the message of an earlier record "
                                                                           "(%1); messages out of order cannot be "
@@ -84,7 +86,8 @@ void MngrpManager::load_data(const QByteArray& mngrphd_bytes, const QByteArray& 
         case SectionType::MNGRP_MAP_COMPLEX_STRING: {
             if (text_boxes->get_map_section())
                 throw ValueError(QStringLiteral("mngrp_bin_data.json describes section %1 as a second text box index; "
-                                                "the archive has only one").arg(k));
+                                                "the archive has only one")
+                                     .arg(k));
             auto map = std::make_unique<SectionMapTextBox>(m_game_data, bytes, k, own_offset, name);
             text_boxes->add_map_section(map.get());
             built = std::move(map);
@@ -94,7 +97,8 @@ void MngrpManager::load_data(const QByteArray& mngrphd_bytes, const QByteArray& 
             // Without the index the section could not be cut, and would be written back empty.
             if (!text_boxes->get_map_section())
                 throw ValueError(QStringLiteral("mngrp_bin_data.json places text box section %1 before the text box "
-                                                "index: the text boxes cannot be located").arg(k));
+                                                "index: the text boxes cannot be located")
+                                     .arg(k));
             auto entries = std::make_unique<SectionTextBoxEntry>(m_game_data, bytes, k, own_offset, name);
             text_boxes->add_string_entry(entries.get());
             built = std::move(entries);
@@ -104,7 +108,8 @@ void MngrpManager::load_data(const QByteArray& mngrphd_bytes, const QByteArray& 
             const int m00_id = refining->get_bin_list().size();
             if (m00_id >= M00xBin::NB_TABLE)
                 throw ValueError(QStringLiteral("mngrp_bin_data.json describes section %1 as a sixth refining table; "
-                                                "the archive holds only m000 to m004").arg(k));
+                                                "the archive holds only m000 to m004")
+                                     .arg(k));
             auto table = std::make_unique<Sectionm00Bin>(m_game_data, bytes, k, own_offset, m00_id, name);
             refining->add_bin(table.get());
             built = std::move(table);
@@ -114,7 +119,8 @@ void MngrpManager::load_data(const QByteArray& mngrphd_bytes, const QByteArray& 
             const qsizetype m00_id = refining->get_msg_list().size();
             if (m00_id >= refining->get_bin_list().size())
                 throw ValueError(QStringLiteral("mngrp_bin_data.json places refining message section %1 before its "
-                                                "refining table: its messages cannot be located").arg(k));
+                                                "refining table: its messages cannot be located")
+                                     .arg(k));
             Sectionm00Bin* table = refining->get_bin_list()[m00_id];
             auto messages = std::make_unique<ListFF8Text>(m_game_data, bytes, k, own_offset, name, table);
             messages->set_type(SectionType::MNGRP_M00MSG);
@@ -132,8 +138,7 @@ void MngrpManager::load_data(const QByteArray& mngrphd_bytes, const QByteArray& 
         }
         if (built && *built)
             archive->set_section_by_id(k, std::move(built));
-        else if (built && (type == SectionType::MNGRP_MAP_COMPLEX_STRING || type == SectionType::MNGRP_TEXTBOX
-                           || type == SectionType::MNGRP_M00BIN || type == SectionType::MNGRP_M00MSG))
+        else if (built && (type == SectionType::MNGRP_MAP_COMPLEX_STRING || type == SectionType::MNGRP_TEXTBOX || type == SectionType::MNGRP_M00BIN || type == SectionType::MNGRP_M00MSG))
             throw ValueError(QStringLiteral("Section %1 of the menu archive is empty but must hold %2").arg(k).arg(name));
     }
 
@@ -160,7 +165,8 @@ void MngrpManager::save_file(const QString& file_mngrp, const QString& file_mngr
 {
     if (QFileInfo(file_mngrp).absoluteFilePath() == QFileInfo(file_mngrphd).absoluteFilePath())
         throw ValueError(QStringLiteral("The menu archive and its table of contents must be two different files "
-                                        "(both are '%1')").arg(file_mngrp));
+                                        "(both are '%1')")
+                             .arg(file_mngrp));
     const Files files = build_files();
     write_files_atomically({{file_mngrp, files.mngrp}, {file_mngrphd, files.mngrphd}});
 }

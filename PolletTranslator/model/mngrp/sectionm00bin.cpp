@@ -22,7 +22,9 @@ Sectionm00Bin::Sectionm00Bin(const GameData& game_data, const QByteArray& data_h
     set_type(SectionType::MNGRP_M00BIN);
     if (data_hex.size() < m_bin->byte_size())
         throw ValueError(QStringLiteral("Refining table %1 (\"%2\") needs %3 bytes, the section holds %4")
-                             .arg(m_bin->name(), name).arg(m_bin->byte_size()).arg(data_hex.size()));
+                             .arg(m_bin->name(), name)
+                             .arg(m_bin->byte_size())
+                             .arg(data_hex.size()));
     for (Data& data : m_bin->list_data())
         for (int k = 0; k < data.nb_entries; ++k)
             data.entries[k] = Entry::from_bytes(data_hex, data.offset + qsizetype(k) * Entry::ENTRY_SIZE);
@@ -43,18 +45,23 @@ QList<qint64> Sectionm00Bin::offsets_by_text_list(const FF8TextList& text_list) 
     const int nb_entries = m_bin->nb_entries();
     if (static_cast<qsizetype>(text_list.size()) != nb_entries)
         quillane_log(QStringLiteral("Not same number of entry: %1 than the size of text list: %2")
-                         .arg(nb_entries).arg(text_list.size()));
+                         .arg(nb_entries)
+                         .arg(text_list.size()));
     if (static_cast<int>(text_list.size()) < nb_entries)
         throw ValueError(QStringLiteral("Refining table %1 has %2 records but its message section holds only %3 "
                                         "texts: the records without text cannot be located")
-                             .arg(m_bin->name()).arg(nb_entries).arg(text_list.size()));
+                             .arg(m_bin->name())
+                             .arg(nb_entries)
+                             .arg(text_list.size()));
     QList<qint64> offsets;
     qint64 running = 0;
     for (int k = 0; k < nb_entries; ++k) {
         if (running > 0xFFFF)
             throw ValueError(QStringLiteral("The messages of refining table %1 are too long: message %2 would start "
                                             "at %3, past 65535")
-                                 .arg(m_bin->name()).arg(k).arg(running));
+                                 .arg(m_bin->name())
+                                 .arg(k)
+                                 .arg(running));
         offsets.append(running);
         running += text_list[std::size_t(k)]->get_size();
     }
@@ -85,5 +92,7 @@ const QByteArray& Sectionm00Bin::update_data_hex()
 QString Sectionm00Bin::to_string() const
 {
     return QStringLiteral("Sectionm00Bin(id: %1, name: \"%2\", table: %3, records: %4)")
-        .arg(get_id()).arg(get_name(), m_bin->name()).arg(m_bin->nb_entries());
+        .arg(get_id())
+        .arg(get_name(), m_bin->name())
+        .arg(m_bin->nb_entries());
 }

@@ -31,12 +31,16 @@ void SectionString::parse(const QByteArray& data_hex)
     if (!data_hex.isEmpty()) {
         if (size < COUNT_SIZE)
             throw ValueError(QStringLiteral("%1 is %2 byte(s) long, too short for its count")
-                                 .arg(describe(get_name())).arg(size));
+                                 .arg(describe(get_name()))
+                                 .arg(size));
         const qint64 count = static_cast<qint64>(bytesio::read_le(data_hex, 0, COUNT_SIZE));
         const qint64 table_end = COUNT_SIZE + 2 * count;
         if (table_end > size)
             throw ValueError(QStringLiteral("%1 counts %2 offsets, which need %3 bytes, but it holds only %4 bytes")
-                                 .arg(describe(get_name())).arg(count).arg(table_end).arg(size));
+                                 .arg(describe(get_name()))
+                                 .arg(count)
+                                 .arg(table_end)
+                                 .arg(size));
         qint64 previous = 0;
         qint64 last = -1;
         for (qint64 k = 0; k < count; ++k) {
@@ -45,14 +49,20 @@ void SectionString::parse(const QByteArray& data_hex)
                 continue;
             if (offset < table_end || offset >= size)
                 throw ValueError(QStringLiteral("%1: offset %2 (slot %3) points %4 (texts lie between %5 and %6)")
-                                     .arg(describe(get_name())).arg(offset).arg(k)
+                                     .arg(describe(get_name()))
+                                     .arg(offset)
+                                     .arg(k)
                                      .arg(offset < table_end ? QStringLiteral("into its offset table")
                                                              : QStringLiteral("past its end"))
-                                     .arg(table_end).arg(size));
+                                     .arg(table_end)
+                                     .arg(size));
             if (offset < previous)
                 throw ValueError(QStringLiteral("%1: offset %2 (slot %3) comes before the text of an earlier slot "
                                                 "(%4); texts out of order cannot be rebuilt without losing some")
-                                     .arg(describe(get_name())).arg(offset).arg(k).arg(previous));
+                                     .arg(describe(get_name()))
+                                     .arg(offset)
+                                     .arg(k)
+                                     .arg(previous));
             previous = offset;
             last = offset;
         }
@@ -104,5 +114,9 @@ const QByteArray& SectionString::update_data_hex()
 QString SectionString::to_string() const
 {
     return QStringLiteral("SectionString(id: %1, name: \"%2\", own_offset: %3, size: %4)\n  %5")
-        .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size()).arg(m_inner->to_string());
+        .arg(get_id())
+        .arg(get_name())
+        .arg(get_own_offset())
+        .arg(get_size())
+        .arg(m_inner->to_string());
 }

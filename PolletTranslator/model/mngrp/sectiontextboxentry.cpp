@@ -29,7 +29,9 @@ void SectionTextBoxEntry::init_section(const QList<qint64>& offset_map_list)
     for (const qint64 start : starts)
         if (start < 0 || start >= data.size())
             throw ValueError(QStringLiteral("The text box index points at %1 in \"%2\", which is %3 bytes long")
-                                 .arg(start).arg(get_name()).arg(data.size()));
+                                 .arg(start)
+                                 .arg(get_name())
+                                 .arg(data.size()));
 
     std::vector<std::unique_ptr<TextBoxEntry>> entries;
     bool aligned = true;
@@ -43,8 +45,7 @@ void SectionTextBoxEntry::init_section(const QList<qint64>& offset_map_list)
         const QByteArray& filler = entries.back()->get_filler();
         const qint64 pad = (ENTRY_ALIGNMENT - (end - starts[j] - filler.size()) % ENTRY_ALIGNMENT) % ENTRY_ALIGNMENT;
         const bool last = j + 1 == starts.size();
-        aligned = aligned && starts[j] % ENTRY_ALIGNMENT == 0 && all_zero(filler)
-            && (last ? filler.size() >= pad : filler.size() == pad);
+        aligned = aligned && starts[j] % ENTRY_ALIGNMENT == 0 && all_zero(filler) && (last ? filler.size() >= pad : filler.size() == pad);
     }
     QList<int> entry_of_location;
     for (const qint64 offset : offset_map_list)
@@ -70,7 +71,9 @@ TextBoxEntry& SectionTextBoxEntry::get_entry_section_by_id(int id)
 {
     if (id < 0 || id >= get_nb_entry_section())
         throw IndexError(QStringLiteral("\"%1\" has no text box entry %2 (%3 held)")
-                             .arg(get_name()).arg(id).arg(get_nb_entry_section()));
+                             .arg(get_name())
+                             .arg(id)
+                             .arg(get_nb_entry_section()));
     return *m_entry_list[std::size_t(id)];
 }
 
@@ -93,7 +96,9 @@ const QByteArray& SectionTextBoxEntry::update_data_hex()
         if (out.size() > 0xFFFF)
             throw ValueError(QStringLiteral("Text box entry %1 of \"%2\" would start at %3, past what the index "
                                             "can point at")
-                                 .arg(j).arg(get_name()).arg(out.size()));
+                                 .arg(j)
+                                 .arg(get_name())
+                                 .arg(out.size()));
         entry.set_own_offset(static_cast<int>(out.size()));
         out += bytes;
         const bool last = j + 1 == m_entry_list.size();
@@ -109,7 +114,11 @@ const QByteArray& SectionTextBoxEntry::update_data_hex()
 QString SectionTextBoxEntry::to_string() const
 {
     QString out = QStringLiteral("SectionTextBoxEntry(id: %1, name: \"%2\", own_offset: %3, size: %4, entries: %5)")
-                      .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size()).arg(m_entry_list.size());
+                      .arg(get_id())
+                      .arg(get_name())
+                      .arg(get_own_offset())
+                      .arg(get_size())
+                      .arg(m_entry_list.size());
     for (const auto& entry : m_entry_list)
         out += QStringLiteral("\n  ") + entry->to_string();
     return out;

@@ -26,12 +26,16 @@ void SectionTkmnmes::parse(const QByteArray& data_hex)
     }
     if (size < COUNT_SIZE)
         throw ValueError(QStringLiteral("tkmnmes section \"%1\" is %2 byte(s) long, too short for its count")
-                             .arg(get_name()).arg(size));
+                             .arg(get_name())
+                             .arg(size));
     m_stored_count = static_cast<qint64>(bytesio::read_le(data_hex, 0, COUNT_SIZE));
     if (COUNT_SIZE + 2 * m_stored_count > size)
         throw ValueError(QStringLiteral("tkmnmes section \"%1\" counts %2 slots, which need %3 bytes, but it holds "
                                         "only %4 bytes")
-                             .arg(get_name()).arg(m_stored_count).arg(COUNT_SIZE + 2 * m_stored_count).arg(size));
+                             .arg(get_name())
+                             .arg(m_stored_count)
+                             .arg(COUNT_SIZE + 2 * m_stored_count)
+                             .arg(size));
     // The table has the stored value + 1 slots. UNCONFIRMED: one source reads only the stored value of
     // slots, so the extra slot is dropped when it would lie inside the first string section (or past
     // the end); the slot count as read is kept on writing either way.
@@ -59,10 +63,13 @@ void SectionTkmnmes::parse(const QByteArray& data_hex)
             continue;
         if (offset < previous || offset >= size)
             throw ValueError(QStringLiteral("tkmnmes section \"%1\": slot %2 points at %3, %4")
-                                 .arg(get_name()).arg(k).arg(offset)
+                                 .arg(get_name())
+                                 .arg(k)
+                                 .arg(offset)
                                  .arg(offset >= size ? QStringLiteral("past its end (%1 bytes)").arg(size)
                                                      : QStringLiteral("before the end of the table or of an earlier "
-                                                                      "string section (%1)").arg(previous)));
+                                                                      "string section (%1)")
+                                                           .arg(previous)));
         previous = offset + 1;
     }
     m_head = first_data < size ? data_hex.mid(table_end, first_data - table_end) : QByteArray();
@@ -97,7 +104,9 @@ SectionString& SectionTkmnmes::get_text_section_by_id(int id)
 {
     if (id < 0 || id >= get_nb_text_section())
         throw IndexError(QStringLiteral("tkmnmes section \"%1\" has no string section %2 (%3 held)")
-                             .arg(get_name()).arg(id).arg(get_nb_text_section()));
+                             .arg(get_name())
+                             .arg(id)
+                             .arg(get_nb_text_section()));
     return *m_text_section_list[std::size_t(id)];
 }
 
@@ -136,7 +145,11 @@ const QByteArray& SectionTkmnmes::update_data_hex()
 QString SectionTkmnmes::to_string() const
 {
     QString out = QStringLiteral("SectionTkmnmes(id: %1, name: \"%2\", own_offset: %3, size: %4, slots: %5)")
-                      .arg(get_id()).arg(get_name()).arg(get_own_offset()).arg(get_size()).arg(m_nb_slot);
+                      .arg(get_id())
+                      .arg(get_name())
+                      .arg(get_own_offset())
+                      .arg(get_size())
+                      .arg(m_nb_slot);
     for (const auto& section : m_text_section_list)
         out += QStringLiteral("\n  ") + section->to_string();
     return out;

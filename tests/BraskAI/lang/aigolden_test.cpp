@@ -159,10 +159,7 @@ QString AIGoldenTest::render(const QByteArray& file) const
         const CommandList& section = sections[k];
         out += QStringLiteral("==== section %1 commands\n").arg(k);
         for (const CommandAnalyser& command : section)
-            out += bytes_of({command}) + QStringLiteral(" || ") + command.get_text(true, false, false, true, true)
-                + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ")
-                + command.get_text(false, false, false, false) + QStringLiteral(" || ") + choices_of(command)
-                + QLatin1Char('\n');
+            out += bytes_of({command}) + QStringLiteral(" || ") + command.get_text(true, false, false, true, true) + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ") + command.get_text(false, false, false, false) + QStringLiteral(" || ") + choices_of(command) + QLatin1Char('\n');
         out += QStringLiteral("==== section %1 code view\n").arg(k);
         out += code_view_text(gd, section) + QLatin1Char('\n');
         out += QStringLiteral("==== section %1 plain\n").arg(k);
@@ -248,7 +245,9 @@ void AIGoldenTest::monsters()
     for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
         if (a.value(i) != e.value(i))
             QFAIL(qPrintable(QStringLiteral("%1 line %2\n expected: %3\n actual:   %4")
-                                 .arg(name).arg(i + 1).arg(e.value(i), a.value(i))));
+                                 .arg(name)
+                                 .arg(i + 1)
+                                 .arg(e.value(i), a.value(i))));
 }
 
 QTEST_GUILESS_MAIN(AIGoldenTest)

@@ -58,14 +58,21 @@ private slots:
     {
         QTest::addColumn<QString>("rich");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("line breaks") << "a<br/>b<br>c<BR />" << "a\nb\nc\n";
-        QTest::newRow("tags dropped") << "x: <span style=\"color:#0055ff;\">[2]</span> <b>y</b>" << "x: [2] y";
-        QTest::newRow("indentation") << "&nbsp;&nbsp;&nbsp;&nbsp;stop" << "    stop";
-        QTest::newRow("comparators") << "[&lt;=] [&gt;] [==]" << "[<=] [>] [==]";
-        QTest::newRow("decoded once") << "&amp;lt;b&amp;gt;" << "&lt;b&gt;";
-        QTest::newRow("numeric entities") << "&#65;&#x42;&#160;C" << "AB C";
+        QTest::newRow("line breaks") << "a<br/>b<br>c<BR />"
+                                     << "a\nb\nc\n";
+        QTest::newRow("tags dropped") << "x: <span style=\"color:#0055ff;\">[2]</span> <b>y</b>"
+                                      << "x: [2] y";
+        QTest::newRow("indentation") << "&nbsp;&nbsp;&nbsp;&nbsp;stop"
+                                     << "    stop";
+        QTest::newRow("comparators") << "[&lt;=] [&gt;] [==]"
+                                     << "[<=] [>] [==]";
+        QTest::newRow("decoded once") << "&amp;lt;b&amp;gt;"
+                                      << "&lt;b&gt;";
+        QTest::newRow("numeric entities") << "&#65;&#x42;&#160;C"
+                                          << "AB C";
         QTest::newRow("non-breaking space character") << QStringLiteral("a\u00a0b") << "a b";
-        QTest::newRow("unknown entity kept") << "&bogus; &" << "&bogus; &";
+        QTest::newRow("unknown entity kept") << "&bogus; &"
+                                             << "&bogus; &";
     }
 
     void rich_text_to_plain()
@@ -79,11 +86,14 @@ private slots:
     {
         QTest::addColumn<QString>("md");
         QTest::addColumn<QStringList>("blocks");
-        QTest::newRow("two blocks") << "# A\n```\na: 1\nb: 2\n```\n\n# B\n```\nc\n```\n" << QStringList{"a: 1\nb: 2", "c"};
+        QTest::newRow("two blocks") << "# A\n```\na: 1\nb: 2\n```\n\n# B\n```\nc\n```\n"
+                                    << QStringList{"a: 1\nb: 2", "c"};
         QTest::newRow("info string after the fence") << "```brask\nx\n```" << QStringList{"x"};
         QTest::newRow("empty block") << "```\n```\n```\ny\n```" << QStringList{"", "y"};
-        QTest::newRow("unclosed block") << "```\nx\n```\n```\ny\n" << QStringList{"x"};
-        QTest::newRow("windows line ends") << "```\r\nx\r\ny\r\n```\r\n" << QStringList{"x\ny"};
+        QTest::newRow("unclosed block") << "```\nx\n```\n```\ny\n"
+                                        << QStringList{"x"};
+        QTest::newRow("windows line ends") << "```\r\nx\r\ny\r\n```\r\n"
+                                           << QStringList{"x\ny"};
         QTest::newRow("no block") << "# Nothing\ntext" << QStringList{};
     }
 

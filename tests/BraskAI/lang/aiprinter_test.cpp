@@ -42,12 +42,11 @@ void AIPrinterTest::fold_data()
                               "stop: t", "}"}
         << head + QStringList{"jump: ELSE", "{", "stop: s", "elseif: A1", "{", "stop: a1", "}", "stop: t", "}"};
     QTest::newRow("backward jump before the else")
-        << QStringList{"jump: Jump [-12] bytes"} + head
-               + QStringList{"jump: ELSE", "{", "if: A1", "{", "stop: a1", "}", "}"}
+        << QStringList{"jump: Jump [-12] bytes"} + head + QStringList{"jump: ELSE", "{", "if: A1", "{", "stop: a1", "}", "}"}
         << QStringList{"jump: Jump [-12] bytes"} + head + QStringList{"elseif: A1", "{", "stop: a1", "}"};
     // Unfolding would pull the following else head into the chain: keep the block as it is.
     const QStringList followed = head + QStringList{"jump: ELSE", "{", "if: A1", "{", "stop: a1", "}", "}",
-                                                   "jump: ELSE", "{", "stop: z", "}"};
+                                                    "jump: ELSE", "{", "stop: z", "}"};
     QTest::newRow("chain without else before an else head") << followed << followed;
     QTest::newRow("chain with else before an else head")
         << head + QStringList{"jump: ELSE", "{", "if: A1", "{", "stop: a1", "}", "jump: ELSE", "{", "stop: d", "}", "}",
@@ -80,7 +79,10 @@ void AIPrinterTest::nested_else_ifs_fold_flat()
             for (int i = 1; i <= n; ++i)
                 expected << QStringLiteral("elseif: A%1").arg(i) << "{" << QStringLiteral("stop: a%1").arg(i) << "}";
             if (final_else)
-                expected << "jump: ELSE" << "{" << "stop: last" << "}";
+                expected << "jump: ELSE"
+                         << "{"
+                         << "stop: last"
+                         << "}";
             const QString folded = printed(langtest::nested_chain(n, final_else));
             QCOMPARE(lines_of(folded), expected);
             QCOMPARE(folded.count(QStringLiteral("elseif:")), n);

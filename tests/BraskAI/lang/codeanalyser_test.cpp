@@ -227,13 +227,16 @@ void CodeAnalyserTest::errors_data()
                                                 << "Unexpected <b>{{ or }}</b> in line }";
     QTest::newRow("line without colon") << lines({A, "prepareAnim [3]"}) << "LineError"
                                         << "Missing <b>:</b> after the function name in line: <b>prepareAnim [3]</b>";
-    QTest::newRow("if head last") << lines({A, IF_HEAD}) << "BracketError" << "Probably missing bracket";
+    QTest::newRow("if head last") << lines({A, IF_HEAD}) << "BracketError"
+                                  << "Probably missing bracket";
     QTest::newRow("if without block") << lines({IF_HEAD, A}) << "BracketError"
                                       << "Not a bracket following if: <b>" + A + "</b>";
-    QTest::newRow("if block never closes") << lines({IF_HEAD, "{", A}) << "BracketError" << "Probably missing bracket";
+    QTest::newRow("if block never closes") << lines({IF_HEAD, "{", A}) << "BracketError"
+                                           << "Probably missing bracket";
     QTest::newRow("tab before the brace") << lines({IF_HEAD, "\t{", A, "}"}) << "BracketError"
                                           << "Not a bracket following if: <b>\t{</b>";
-    QTest::newRow("else head last") << lines({A, "jump: ELSE"}) << "BracketError" << "Probably missing bracket";
+    QTest::newRow("else head last") << lines({A, "jump: ELSE"}) << "BracketError"
+                                    << "Probably missing bracket";
     QTest::newRow("else without block") << lines({"jump: ELSE", A}) << "BracketError"
                                         << "Not a bracket following else: <b>" + A + "</b>";
     QTest::newRow("too many parameters") << QString("prepareAnim: [3] [4]") << "ParamCountError"
@@ -246,7 +249,8 @@ void CodeAnalyserTest::errors_data()
         << QString("if: [2] [2] [==] [0] [0] [5]\n{\n}") << "ParamCountError"
         << "When analysing command, wrong size of parameter (6 instead of 4) with op id unexpected 2";
     QTest::newRow("const subject with its hidden value written") << QString("if: [17] [200] [==] [204]\n{\n}")
-        << "ParamCountError" << "When analysing command, wrong size of parameter (4 instead of 2) with op id unexpected 2";
+                                                                 << "ParamCountError"
+                                                                 << "When analysing command, wrong size of parameter (4 instead of 2) with op id unexpected 2";
     QTest::newRow("else head with a value") << QString("jump: ELSE [3]\n{\n}") << "LineError"
                                             << "An else head takes no value: <b>jump: ELSE [3]</b>";
     QTest::newRow("unknown comparator") << lines({"if: [2] [2] [=<] [0]", "{", "}"}) << "ComparatorError"
@@ -333,8 +337,7 @@ void CodeAnalyserTest::render_shows_blocks()
     // if (jump 5) A, jump 2, B: an if block, then an else block; the closing zero jump of an if
     // block without else is not shown.
     const QString rendered = CodeAnalyser::set_brask_ai_code_from_command(
-        *m_game_data, from_bytes(if_bytes(5) + A_BYTES + jump_bytes(2) + B_BYTES + IF_BYTES + QByteArray::fromHex("0500")
-                                 + A_BYTES + jump_bytes(0)));
+        *m_game_data, from_bytes(if_bytes(5) + A_BYTES + jump_bytes(2) + B_BYTES + IF_BYTES + QByteArray::fromHex("0500") + A_BYTES + jump_bytes(0)));
     const QString nbsp4 = QStringLiteral(" ").repeated(4);
     const QStringList rows = rendered.split("\n");
     QCOMPARE(rows.size(), 13);

@@ -55,12 +55,15 @@ void CodePreprocessingTest::unfinished_else_if_is_left_as_is_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no brace") << "if: A\n{\n}\nelseif: B\nstop: s" << "if: A\n{\n}\nelseif: B\nstop: s";
-    QTest::newRow("never closes") << "if: A\n{\n}\nelseif: B\n{\nstop: s" << "if: A\n{\n}\nelseif: B\n{\nstop: s";
+    QTest::newRow("no brace") << "if: A\n{\n}\nelseif: B\nstop: s"
+                              << "if: A\n{\n}\nelseif: B\nstop: s";
+    QTest::newRow("never closes") << "if: A\n{\n}\nelseif: B\n{\nstop: s"
+                                  << "if: A\n{\n}\nelseif: B\n{\nstop: s";
     QTest::newRow("second one never closes")
         << "if: A\n{\n}\nelseif: B\n{\n}\nelseif: C\n{\n"
         << "if: A\n{\n}\njump: ELSE\n{\nif: B\n{\n}\n}\nelseif: C\n{\n";
-    QTest::newRow("stray braces") << "}\nelseif: B}{\n}" << "}\njump: ELSE\n{\nif: B}\n{\n}\n}";
+    QTest::newRow("stray braces") << "}\nelseif: B}{\n}"
+                                  << "}\njump: ELSE\n{\nif: B}\n{\n}\n}";
 }
 
 void CodePreprocessingTest::unfinished_else_if_is_left_as_is()

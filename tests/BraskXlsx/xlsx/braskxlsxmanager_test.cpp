@@ -93,8 +93,9 @@ void BraskXlsxManagerTest::export_run()
     QStringList seen;
     RecordingProgress progress;
     manager().create_file(dir.filePath(QStringLiteral("out.xlsx")));
-    QVERIFY(manager().dat_to_xlsx(paths(dir, {"c0m012.dat", "c0m011.dat"}), false,
-                                  [&](MonsterAnalyser& monster) { seen << monster.origin_file_name; }, &progress));
+    QVERIFY(manager().dat_to_xlsx(
+        paths(dir, {"c0m012.dat", "c0m011.dat"}), false,
+        [&](MonsterAnalyser& monster) { seen << monster.origin_file_name; }, &progress));
     QCOMPARE(seen, (QStringList{"c0m012.dat", "c0m011.dat"}));
     QCOMPARE(progress.maximum, 2);
     QCOMPARE(progress.labels, (QStringList{"c0m012.dat", "c0m011.dat", ""}));
@@ -171,9 +172,12 @@ void BraskXlsxManagerTest::failed_write_back_writes_no_file_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("third monster file cannot be decoded") << "garbage" << "c0m040.dat";
-    QTest::newRow("third monster file is missing") << "missing" << "c0m040.dat";
-    QTest::newRow("cell of the third sheet") << "cell" << "sheet \"40 - T-Rexaur\", cell F2: expected a whole number";
+    QTest::newRow("third monster file cannot be decoded") << "garbage"
+                                                          << "c0m040.dat";
+    QTest::newRow("third monster file is missing") << "missing"
+                                                   << "c0m040.dat";
+    QTest::newRow("cell of the third sheet") << "cell"
+                                             << "sheet \"40 - T-Rexaur\", cell F2: expected a whole number";
 }
 
 // The sheets are all read and the files all built before the first is written: a fault at the

@@ -103,32 +103,126 @@ void XlsxManagerTest::export_writes_the_layout()
     const XlsxSheet& sheet = reader.sheet(0);
 
     const QList<std::pair<const char*, QString>> expected{
-        {"A1", "Monster info"}, {"E1", "Value 1"}, {"H1", "Value 4"}, {"I1", "Impact 1"}, {"L1", "Impact 4"},
-        {"M1", "Total"}, {"O1", "Defense name"}, {"P1", "% Resistance"}, {"S1", "Low Level"}, {"T1", "Number"},
-        {"U1", "Medium Level"}, {"W1", "High Level"}, {"X1", "Number"}, {"Z1", "Property name"}, {"AA1", "Value"},
-        {"AC1", "Low Level"}, {"AF1", "Medium Level"}, {"AI1", "High Level"}, {"AC2", "Type"}, {"AD2", "Ability"},
-        {"AE2", "Animation"}, {"AK2", "Animation"}, {"R16", "Card data"}, {"R20", "Devour"}, {"Z42", "Renzokuken"},
-        {"E34", "Level"}, {"A40", "Legends"}, {"A44", "File data"},
-        {"A2", "Name"}, {"B2", "Gayla"}, {"A3", "Monster LVL"}, {"B3", "10"}, {"A4", "Nb animation"}, {"B4", "3"},
-        {"A5", "Combat text 0"}, {"B5", "Hello {Squall}"}, {"A7", "Combat text 2"}, {"B7", "Third"},
-        {"D2", "HP"}, {"D8", "EVA"}, {"E2", "12"}, {"F2", "2"}, {"H2", "4"}, {"E3", "11"},
-        {"O2", "Fire"}, {"P2", "900"}, {"O3", "Ice"}, {"P3", "-100"}, {"P4", "-1650"}, {"O9", "Holy"},
-        {"O10", "Death"}, {"P10", "-100"}, {"O29", store().status_data_json["status"].toArray()[19].toObject()["name"].toString()},
-        {"R2", "Draw 1"}, {"R5", "Draw 4"}, {"R6", "Mug 1"}, {"R10", "Drop 1"}, {"R13", "Drop 4"},
-        {"S2", "0:(none)"}, {"T2", "0"}, {"U2", "4:Blizzard"}, {"S3", "1:Fire"}, {"S6", "12:" + store().item_data_json["items"].toArray()[12].toObject()["name"].toString()},
-        {"R17", "Drop"}, {"R18", "Mod"}, {"R19", "Rare mod"}, {"S17", "12:" + store().card_data_json->value("card_info").toArray()[12].toObject()["name"].toString()},
-        {"S18", "2:Bite Bug"}, {"R21", "Low"}, {"R22", "Medium"}, {"R23", "High"}, {"S21", "4:Damage(m) & Poison"},
-        {"Z2", "Medium level"}, {"AA2", "20"}, {"Z3", "High Level"}, {"AA3", "40"}, {"Z4", "Extra XP"}, {"AA4", "4660"},
-        {"Z5", "XP"}, {"AA5", "48879"}, {"Z6", "Mug rate %"}, {"Z7", "Drop rate %"}, {"AA7", "1"}, {"Z8", "AP"},
-        {"AA8", "3"}, {"Z9", "byte0_zz1"}, {"AA9", "1"}, {"AA10", "0"}, {"AA11", "1"}, {"Z17", "Zombie"},
-        {"Z24", "Auto-Protect"}, {"AA24", "1"}, {"Z25", "IncreaseSurpriseRNG"}, {"Z32", "Always obtains card"},
-        {"Z33", "byte3_zz1"}, {"Z40", "byte3_unused_8"}, {"Z43", "Renzo value 1"}, {"AA43", "12:" + store().special_action_data_json["special_action"].toArray()[12].toObject()["name"].toString()},
-        {"Z50", "Renzo value 8"}, {"AC3", "2:Magic"}, {"AD3", "1:Fire"}, {"AE3", "0"}, {"AC4", "4:Item"},
-        {"AD4", "2:Potion+"}, {"AC5", "8:Custom"}, {"AD5", "3:Attack (Cronos)"}, {"AC6", "0:None"}, {"AD6", "0:(dummy)"},
-        {"AF3", "2:Magic"}, {"AG3", "2:Fira"}, {"AH3", "1"}, {"AK18", "0"},
+        {"A1", "Monster info"},
+        {"E1", "Value 1"},
+        {"H1", "Value 4"},
+        {"I1", "Impact 1"},
+        {"L1", "Impact 4"},
+        {"M1", "Total"},
+        {"O1", "Defense name"},
+        {"P1", "% Resistance"},
+        {"S1", "Low Level"},
+        {"T1", "Number"},
+        {"U1", "Medium Level"},
+        {"W1", "High Level"},
+        {"X1", "Number"},
+        {"Z1", "Property name"},
+        {"AA1", "Value"},
+        {"AC1", "Low Level"},
+        {"AF1", "Medium Level"},
+        {"AI1", "High Level"},
+        {"AC2", "Type"},
+        {"AD2", "Ability"},
+        {"AE2", "Animation"},
+        {"AK2", "Animation"},
+        {"R16", "Card data"},
+        {"R20", "Devour"},
+        {"Z42", "Renzokuken"},
+        {"E34", "Level"},
+        {"A40", "Legends"},
+        {"A44", "File data"},
+        {"A2", "Name"},
+        {"B2", "Gayla"},
+        {"A3", "Monster LVL"},
+        {"B3", "10"},
+        {"A4", "Nb animation"},
+        {"B4", "3"},
+        {"A5", "Combat text 0"},
+        {"B5", "Hello {Squall}"},
+        {"A7", "Combat text 2"},
+        {"B7", "Third"},
+        {"D2", "HP"},
+        {"D8", "EVA"},
+        {"E2", "12"},
+        {"F2", "2"},
+        {"H2", "4"},
+        {"E3", "11"},
+        {"O2", "Fire"},
+        {"P2", "900"},
+        {"O3", "Ice"},
+        {"P3", "-100"},
+        {"P4", "-1650"},
+        {"O9", "Holy"},
+        {"O10", "Death"},
+        {"P10", "-100"},
+        {"O29", store().status_data_json["status"].toArray()[19].toObject()["name"].toString()},
+        {"R2", "Draw 1"},
+        {"R5", "Draw 4"},
+        {"R6", "Mug 1"},
+        {"R10", "Drop 1"},
+        {"R13", "Drop 4"},
+        {"S2", "0:(none)"},
+        {"T2", "0"},
+        {"U2", "4:Blizzard"},
+        {"S3", "1:Fire"},
+        {"S6", "12:" + store().item_data_json["items"].toArray()[12].toObject()["name"].toString()},
+        {"R17", "Drop"},
+        {"R18", "Mod"},
+        {"R19", "Rare mod"},
+        {"S17", "12:" + store().card_data_json->value("card_info").toArray()[12].toObject()["name"].toString()},
+        {"S18", "2:Bite Bug"},
+        {"R21", "Low"},
+        {"R22", "Medium"},
+        {"R23", "High"},
+        {"S21", "4:Damage(m) & Poison"},
+        {"Z2", "Medium level"},
+        {"AA2", "20"},
+        {"Z3", "High Level"},
+        {"AA3", "40"},
+        {"Z4", "Extra XP"},
+        {"AA4", "4660"},
+        {"Z5", "XP"},
+        {"AA5", "48879"},
+        {"Z6", "Mug rate %"},
+        {"Z7", "Drop rate %"},
+        {"AA7", "1"},
+        {"Z8", "AP"},
+        {"AA8", "3"},
+        {"Z9", "byte0_zz1"},
+        {"AA9", "1"},
+        {"AA10", "0"},
+        {"AA11", "1"},
+        {"Z17", "Zombie"},
+        {"Z24", "Auto-Protect"},
+        {"AA24", "1"},
+        {"Z25", "IncreaseSurpriseRNG"},
+        {"Z32", "Always obtains card"},
+        {"Z33", "byte3_zz1"},
+        {"Z40", "byte3_unused_8"},
+        {"Z43", "Renzo value 1"},
+        {"AA43", "12:" + store().special_action_data_json["special_action"].toArray()[12].toObject()["name"].toString()},
+        {"Z50", "Renzo value 8"},
+        {"AC3", "2:Magic"},
+        {"AD3", "1:Fire"},
+        {"AE3", "0"},
+        {"AC4", "4:Item"},
+        {"AD4", "2:Potion+"},
+        {"AC5", "8:Custom"},
+        {"AD5", "3:Attack (Cronos)"},
+        {"AC6", "0:None"},
+        {"AD6", "0:(dummy)"},
+        {"AF3", "2:Magic"},
+        {"AG3", "2:Fira"},
+        {"AH3", "1"},
+        {"AK18", "0"},
         {"B41", "Not written back to .dat file, just for info vizualisation"},
-        {"B42", "Modified, but risky ! Modified at your own risk"}, {"A45", "Original file name"}, {"B45", "c0m012.dat"},
-        {"E35", "1"}, {"E134", "100"}, {"F34", "HP"}, {"L34", "EVA"},
+        {"B42", "Modified, but risky ! Modified at your own risk"},
+        {"A45", "Original file name"},
+        {"B45", "c0m012.dat"},
+        {"E35", "1"},
+        {"E134", "100"},
+        {"F34", "HP"},
+        {"L34", "EVA"},
     };
     for (const auto& [cell, value] : expected)
         QVERIFY2(sheet.cell(QString::fromLatin1(cell)).to_string() == value,
@@ -155,7 +249,7 @@ void XlsxManagerTest::export_writes_the_layout()
     QCOMPARE(ref.cell(QStringLiteral("A7")).text(), QStringLiteral("236:Seifer"));
     QCOMPARE(ref.cell(QStringLiteral("C3")).text(), QStringLiteral("1:Fire"));
     QCOMPARE(ref.cell(QStringLiteral("F18")).text(), QStringLiteral("255:") +
-             store().devour_data_json["devour"].toArray()[16].toObject()["name"].toString());
+                                                         store().devour_data_json["devour"].toArray()[16].toObject()["name"].toString());
     QCOMPARE(ref.row_count(), 1 + static_cast<int>(store().enemy_abilities_data_json["abilities"].toArray().size()));
     QCOMPARE(ref.cell(static_cast<int>(store().special_action_data_json["special_action"].toArray().size()), 6).text(),
              QStringLiteral("345:") +
@@ -276,9 +370,9 @@ void XlsxManagerTest::export_writes_the_ai_block()
     auto at = [&](const QString& cell) { return sheet.cell(cell).to_string(); };
     QCOMPARE(at(QStringLiteral("AC20")), QStringLiteral("Initialization fight"));
     // IF at depth 0.
-    const QStringList if_captions{"IF condition",   "Subject ID",           "Left condition",        "Comparator",
-                                  "Right condition", "THEN condition",      "Left condition param", "Right condition param",
-                                  "Jump param",     "Debug param"};
+    const QStringList if_captions{"IF condition", "Subject ID", "Left condition", "Comparator",
+                                  "Right condition", "THEN condition", "Left condition param", "Right condition param",
+                                  "Jump param", "Debug param"};
     for (int i = 0; i < if_captions.size(); ++i)
         QCOMPARE(sheet.cell(20, DatToXlsx::COL_ABILITIES + i).to_string(), if_captions[i]);
     const CommandAnalyser& if_command = model.battle_script_data.ai_data[0][0];
@@ -372,11 +466,11 @@ void XlsxManagerTest::skipped_indices_and_duplicate_names()
     exporter.create_file(dir.filePath(QStringLiteral("out.xlsx")));
     for (const auto& [folder, name, monster_name] :
          QList<std::tuple<QDir, QString, QString>>{{dir, "c0m000.dat", "Zero"},
-                                                  {dir, "c0m127.dat", "Hundred twenty seven"},
-                                                  {dir, "c0m144.dat", "Too far"},
-                                                  {dir, "c0m143.dat", "Last one"},
-                                                  {dir, "c0m001.dat", "Same"},
-                                                  {other, "c0m001.dat", "Same"}}) {
+                                                   {dir, "c0m127.dat", "Hundred twenty seven"},
+                                                   {dir, "c0m144.dat", "Too far"},
+                                                   {dir, "c0m143.dat", "Last one"},
+                                                   {dir, "c0m001.dat", "Same"},
+                                                   {other, "c0m001.dat", "Same"}}) {
         MonsterAnalyser model(store());
         model.load_file_data(write_file(folder, name, monster(monster_name).build()), store());
         model.analyse_loaded_data(store());
@@ -672,8 +766,8 @@ void XlsxManagerTest::import_edits_and_limits()
     QCOMPARE(model->info_stat_data.hp[0], 200);
     const QByteArray bytes = model->build_file_bytes(store());
     const int record = static_cast<int>(model->header_data.section_pos[7]);
-    QCOMPARE(quint8(bytes[record + 332]), quint8(76)); // 30 % -> 76.5 -> 76
-    QCOMPARE(quint8(bytes[record + 352]), quint8(100)); // elemental defence -100
+    QCOMPARE(quint8(bytes[record + 332]), quint8(76));   // 30 % -> 76.5 -> 76
+    QCOMPARE(quint8(bytes[record + 352]), quint8(100));  // elemental defence -100
     QCOMPARE(quint8(bytes[record + 246]), quint8(0x04)); // first flag of byte 0 cleared
 }
 

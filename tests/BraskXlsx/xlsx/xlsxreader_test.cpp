@@ -160,19 +160,19 @@ void XlsxReaderTest::reads_hand_made_parts()
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
     write_zip(path, {
-        {QStringLiteral("_rels/.rels"),
-         rels(QStringLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"book/main.xml\"/>"))},
-        {QStringLiteral("book/main.xml"), workbook},
-        {QStringLiteral("book/_rels/main.xml.rels"),
-         rels(QStringLiteral(
-             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/book/sheets/a.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"sheets/../sheets/b.xml\"/>"
-             "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" Target=\"charts/c.xml\"/>"
-             "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"strings.xml\"/>"))},
-        {QStringLiteral("book/strings.xml"), strings},
-        {QStringLiteral("book/sheets/a.xml"), sheet_a},
-        {QStringLiteral("book/sheets/b.xml"), sheet_b},
-    });
+                        {QStringLiteral("_rels/.rels"),
+                         rels(QStringLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"book/main.xml\"/>"))},
+                        {QStringLiteral("book/main.xml"), workbook},
+                        {QStringLiteral("book/_rels/main.xml.rels"),
+                         rels(QStringLiteral(
+                             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/book/sheets/a.xml\"/>"
+                             "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"sheets/../sheets/b.xml\"/>"
+                             "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" Target=\"charts/c.xml\"/>"
+                             "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"strings.xml\"/>"))},
+                        {QStringLiteral("book/strings.xml"), strings},
+                        {QStringLiteral("book/sheets/a.xml"), sheet_a},
+                        {QStringLiteral("book/sheets/b.xml"), sheet_b},
+                    });
 
     XlsxReader reader;
     reader.open(path);

@@ -143,7 +143,9 @@ void DrawManagerTest::csv_delimiter_and_quotes_are_read()
 {
     // Semicolons outnumber the rest; a § quoted cell keeps its content.
     const QString path = write_csv(QStringLiteral("semicolon.csv"),
-                                   "\xC2\xA7" "Draw; ID\xC2\xA7;Magic;HY;RF\n7;\xC2\xA7" "12\xC2\xA7;0;1\n\n");
+                                   "\xC2\xA7"
+                                   "Draw; ID\xC2\xA7;Magic;HY;RF\n7;\xC2\xA7"
+                                   "12\xC2\xA7;0;1\n\n");
     DrawManager draws(*m_data);
     draws.import_csv(path);
     QCOMPARE(draws.draws().size(), size_t(1));
@@ -156,15 +158,24 @@ void DrawManagerTest::bad_csv_changes_nothing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     const QByteArray head = "Draw ID|Magic ID|High Yield|Refill\r\n1|5|1|1\r\n";
-    QTest::newRow("magic index 64") << head + "2|64|0|0\r\n" << QStringLiteral("Row 3: magic id 64");
-    QTest::newRow("missing cell") << head + "2|4|0\r\n" << QStringLiteral("Row 3: four cells");
-    QTest::newRow("not an integer") << head + "2|x|0|0\r\n" << QStringLiteral("Row 3: cell 2");
-    QTest::newRow("id 0") << head + "0|4|0|0\r\n" << QStringLiteral("Row 3: draw id 0");
-    QTest::newRow("id 257") << head + "257|4|0|0\r\n" << QStringLiteral("Row 3: draw id 257");
-    QTest::newRow("id twice") << head + "1|4|0|0\r\n" << QStringLiteral("Row 3: draw id 1 appears twice");
-    QTest::newRow("flag 2") << head + "2|4|2|0\r\n" << QStringLiteral("Row 3: High Yield");
-    QTest::newRow("negative magic") << head + "2|-1|0|0\r\n" << QStringLiteral("Row 3: magic id -1");
-    QTest::newRow("Latin-1") << head + "2|4|0|0|Caf\xE9\r\n" << QStringLiteral("not UTF-8: byte 0xe9");
+    QTest::newRow("magic index 64") << head + "2|64|0|0\r\n"
+                                    << QStringLiteral("Row 3: magic id 64");
+    QTest::newRow("missing cell") << head + "2|4|0\r\n"
+                                  << QStringLiteral("Row 3: four cells");
+    QTest::newRow("not an integer") << head + "2|x|0|0\r\n"
+                                    << QStringLiteral("Row 3: cell 2");
+    QTest::newRow("id 0") << head + "0|4|0|0\r\n"
+                          << QStringLiteral("Row 3: draw id 0");
+    QTest::newRow("id 257") << head + "257|4|0|0\r\n"
+                            << QStringLiteral("Row 3: draw id 257");
+    QTest::newRow("id twice") << head + "1|4|0|0\r\n"
+                              << QStringLiteral("Row 3: draw id 1 appears twice");
+    QTest::newRow("flag 2") << head + "2|4|2|0\r\n"
+                            << QStringLiteral("Row 3: High Yield");
+    QTest::newRow("negative magic") << head + "2|-1|0|0\r\n"
+                                    << QStringLiteral("Row 3: magic id -1");
+    QTest::newRow("Latin-1") << head + "2|4|0|0|Caf\xE9\r\n"
+                             << QStringLiteral("not UTF-8: byte 0xe9");
 }
 
 void DrawManagerTest::bad_csv_changes_nothing()
@@ -233,12 +244,18 @@ void DrawManagerTest::bad_patch_line_is_refused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("one digit") << "+400000\n 1000 = C5\n 1001 = C\n" << "line 3: 'C' is not a byte";
-    QTest::newRow("not a digit") << "+400000\n\n 1000 = ZZ\n" << "line 3: 'ZZ' is not a byte";
-    QTest::newRow("no bytes") << " 1000 = \n" << "line 1: the write to 1000 has no bytes";
-    QTest::newRow("stray text") << "#ok\nhello\n" << "line 2: 'hello' is not a comment";
-    QTest::newRow("bad base") << "+40000G\n" << "line 1: '+40000G' is not a comment";
-    QTest::newRow("huge address") << "FFFFFFFFFFFFFFFF = 00\n" << "line 1: the address 'FFFFFFFFFFFFFFFF' is not a hexadecimal number";
+    QTest::newRow("one digit") << "+400000\n 1000 = C5\n 1001 = C\n"
+                               << "line 3: 'C' is not a byte";
+    QTest::newRow("not a digit") << "+400000\n\n 1000 = ZZ\n"
+                                 << "line 3: 'ZZ' is not a byte";
+    QTest::newRow("no bytes") << " 1000 = \n"
+                              << "line 1: the write to 1000 has no bytes";
+    QTest::newRow("stray text") << "#ok\nhello\n"
+                                << "line 2: 'hello' is not a comment";
+    QTest::newRow("bad base") << "+40000G\n"
+                              << "line 1: '+40000G' is not a comment";
+    QTest::newRow("huge address") << "FFFFFFFFFFFFFFFF = 00\n"
+                                  << "line 1: the address 'FFFFFFFFFFFFFFFF' is not a hexadecimal number";
 }
 
 void DrawManagerTest::bad_patch_line_is_refused()

@@ -181,7 +181,8 @@ void CardManagerTest::values_apply_by_id()
     cards.load_exe(card_exe(), QStringLiteral("en"));
     // The unknown type 0x2A of card 2 may stay as it is; names are ignored.
     cards.apply_json(QJsonDocument::fromJson(
-        R"([{"id": 2, "name": "x", "top": 10, "type": 42, "power": 200}, {"id": 0, "type": 64}])").array());
+                         R"([{"id": 2, "name": "x", "top": 10, "type": 42, "power": 200}, {"id": 0, "type": 64}])")
+                         .array());
     QCOMPARE(cards.cards()[2].record(), hex("0A 03 03 03 2A C8 00 00"));
     QCOMPARE(cards.cards()[0].record(), hex("01 05 0A 02 40 0D 00 00"));
     QCOMPARE(cards.cards()[1].record(), hex("0A 0A 0A 0A 80 FF 00 00"));

@@ -32,26 +32,41 @@ void TranslatorCodesTest::compares_codes_data()
     QTest::addColumn<QString>("reference");
     QTest::addColumn<Result>("result");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("equal, words differ") << "{Squall}, salut {Red}x{White}" << "{Squall}, hi {Red}x{White}" << Result::EQUAL << "";
-    QTest::newRow("no codes") << "Feu" << "Fire" << Result::EQUAL << "";
-    QTest::newRow("line breaks re-broken") << "a\\nb {Var05}\\nc" << "ab {Var05} c" << Result::EQUAL << "";
-    QTest::newRow("new page added") << "a{NewPage}b{Yellow}" << "ab{Yellow}" << Result::EQUAL << "";
-    QTest::newRow("packed pair is a letter pair") << "{in}{e }" << "ine " << Result::EQUAL << "";
-    QTest::newRow("name missing") << "Salut" << "{Squall}, hi" << Result::MISSING << "{Squall} missing";
-    QTest::newRow("variable extra") << "{Var01} Gil" << "Gil" << Result::EXTRA << "{Var01} extra";
-    QTest::newRow("colour swapped") << "{Red}Feu" << "{Blue}Fire" << Result::MISSING_AND_EXTRA << "{Blue} missing, {Red} extra";
-    QTest::newRow("pause length changed") << "{Wait010}" << "{Wait020}" << Result::MISSING_AND_EXTRA
-                                         << "{Wait020} missing, {Wait010} extra";
-    QTest::newRow("one of two missing") << "{Red}x" << "{Red}a{Red}b" << Result::MISSING << "{Red} missing";
-    QTest::newRow("both of two missing") << "x" << "{Red}a{Red}b{Squall}" << Result::MISSING
+    QTest::newRow("equal, words differ") << "{Squall}, salut {Red}x{White}"
+                                         << "{Squall}, hi {Red}x{White}" << Result::EQUAL << "";
+    QTest::newRow("no codes") << "Feu"
+                              << "Fire" << Result::EQUAL << "";
+    QTest::newRow("line breaks re-broken") << "a\\nb {Var05}\\nc"
+                                           << "ab {Var05} c" << Result::EQUAL << "";
+    QTest::newRow("new page added") << "a{NewPage}b{Yellow}"
+                                    << "ab{Yellow}" << Result::EQUAL << "";
+    QTest::newRow("packed pair is a letter pair") << "{in}{e }"
+                                                  << "ine " << Result::EQUAL << "";
+    QTest::newRow("name missing") << "Salut"
+                                  << "{Squall}, hi" << Result::MISSING << "{Squall} missing";
+    QTest::newRow("variable extra") << "{Var01} Gil"
+                                    << "Gil" << Result::EXTRA << "{Var01} extra";
+    QTest::newRow("colour swapped") << "{Red}Feu"
+                                    << "{Blue}Fire" << Result::MISSING_AND_EXTRA << "{Blue} missing, {Red} extra";
+    QTest::newRow("pause length changed") << "{Wait010}"
+                                          << "{Wait020}" << Result::MISSING_AND_EXTRA
+                                          << "{Wait020} missing, {Wait010} extra";
+    QTest::newRow("one of two missing") << "{Red}x"
+                                        << "{Red}a{Red}b" << Result::MISSING << "{Red} missing";
+    QTest::newRow("both of two missing") << "x"
+                                         << "{Red}a{Red}b{Squall}" << Result::MISSING
                                          << "2 \u00d7 {Red}, {Squall} missing";
-    QTest::newRow("reordered") << "{Red}{Squall}" << "{Squall}{Red}" << Result::REORDERED
+    QTest::newRow("reordered") << "{Red}{Squall}"
+                               << "{Squall}{Red}" << Result::REORDERED
                                << "codes reordered: {Red} {Squall}, the reference {Squall} {Red}";
-    QTest::newRow("reordered in the middle") << "{Zell}{Blue}{Red}{White}" << "{Zell}{Red}{Blue}{White}" << Result::REORDERED
+    QTest::newRow("reordered in the middle") << "{Zell}{Blue}{Red}{White}"
+                                             << "{Zell}{Red}{Blue}{White}" << Result::REORDERED
                                              << "codes reordered: {Blue} {Red}, the reference {Red} {Blue}";
-    QTest::newRow("icon and cursor stop") << "{Cursor_location_id:0x20}Oui" << "{Cursor_location_id:0x20}Yes{Cross}"
+    QTest::newRow("icon and cursor stop") << "{Cursor_location_id:0x20}Oui"
+                                          << "{Cursor_location_id:0x20}Yes{Cross}"
                                           << Result::MISSING << "{Cross} missing";
-    QTest::newRow("unknown code") << "a" << "{x1001}a" << Result::MISSING << "{x1001} missing";
+    QTest::newRow("unknown code") << "a"
+                                  << "{x1001}a" << Result::MISSING << "{x1001} missing";
 }
 
 void TranslatorCodesTest::compares_codes()

@@ -59,12 +59,18 @@ void TranslatorCsvTest::fields_round_trip_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "Fire" << "Fire";
-    QTest::newRow("delimiter") << "a|b" << "§a|b§";
-    QTest::newRow("quote doubled") << "a§b" << "§a§§b§";
-    QTest::newRow("line break") << "a\nb" << "§a\nb§";
-    QTest::newRow("other delimiters untouched") << "a;b,c" << "a;b,c";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "Fire"
+                           << "Fire";
+    QTest::newRow("delimiter") << "a|b"
+                               << "§a|b§";
+    QTest::newRow("quote doubled") << "a§b"
+                                   << "§a§§b§";
+    QTest::newRow("line break") << "a\nb"
+                                << "§a\nb§";
+    QTest::newRow("other delimiters untouched") << "a;b,c"
+                                                << "a;b,c";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TranslatorCsvTest::fields_round_trip()

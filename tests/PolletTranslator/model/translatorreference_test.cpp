@@ -111,9 +111,12 @@ void TranslatorReferenceTest::refuses_another_kind_data()
 {
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("message");
-    QTest::newRow("menu archive") << "mngrp.bin" << "the reference is a menu archive, the open file a kernel file";
-    QTest::newRow("monster file") << "c0m012.dat" << "the reference is a monster file, the open file a kernel file";
-    QTest::newRow("executable") << "FF8_EN.exe" << "the reference is an executable, the open file a kernel file";
+    QTest::newRow("menu archive") << "mngrp.bin"
+                                  << "the reference is a menu archive, the open file a kernel file";
+    QTest::newRow("monster file") << "c0m012.dat"
+                                  << "the reference is a monster file, the open file a kernel file";
+    QTest::newRow("executable") << "FF8_EN.exe"
+                                << "the reference is an executable, the open file a kernel file";
     QTest::newRow("no kind") << "notes.txt"
                              << "the reference \"notes.txt\" is not a file the translator knows; the open file is a kernel file";
 }

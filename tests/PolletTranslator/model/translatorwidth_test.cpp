@@ -58,7 +58,8 @@ void TranslatorWidthTest::measures_lines_data()
     QTest::newRow("variables as digits") << "{Var00}{Var000}{Varb00}" << QList<int>{7 + 56 + 7} << QStringList{};
     QTest::newRow("icon") << "{Cross}" << QList<int>{16} << QStringList{};
     QTest::newRow("colour, pause and unknown code take no room") << "{Red}a{Wait010}{x1001}" << QList<int>{6} << QStringList{};
-    QTest::newRow("line breaks") << "ab\\ncde\\n" << QList<int>{12, 18, 0} << QStringList{};
+    QTest::newRow("line breaks") << "ab\\ncde\\n"
+                                 << QList<int>{12, 18, 0} << QStringList{};
     QTest::newRow("307 px fit") << repeated("A", 50) + "0" << QList<int>{307} << QStringList{};
     QTest::newRow("312 px do not") << a52 << QList<int>{312} << QStringList{"312 px of 307"};
     QTest::newRow("second line too wide") << "ok\\n" + a52 << QList<int>{12, 312} << QStringList{"line 2: 312 px of 307"};
@@ -100,7 +101,7 @@ void TranslatorWidthTest::names_and_limits_are_settings()
     QCOMPARE(settings.choice_line_max, 243);
     QCOMPARE(settings.page_lines_max, 13);
     settings.character_names[0] = QStringLiteral("L\u00e9onWW"); // 4 letters and two wide ones
-    settings.character_names[4] = QStringLiteral("\u4e2d");     // not in the font: counts nothing
+    settings.character_names[4] = QStringLiteral("\u4e2d");      // not in the font: counts nothing
     settings.plain_line_max = 40;
     const TranslatorWidthCheck check(game_data(), fixture_table(), settings);
     const TranslatorWidthResult result = check.check(bytes_of("{Squall}{Rinoa}"));

@@ -110,8 +110,7 @@ void SectionExeFileTest::english_executable_at_the_resource_positions()
     const struct {
         MsdType type;
         QList<QByteArray> texts;
-    } expected[] = {{MsdType::SCAN_TEXT, fixture.scan_texts}, {MsdType::CARD_NAME, fixture.card_names},
-                    {MsdType::CARD_TEXT, fixture.card_misc_texts}, {MsdType::DRAW_POINT, fixture.draw_texts}};
+    } expected[] = {{MsdType::SCAN_TEXT, fixture.scan_texts}, {MsdType::CARD_NAME, fixture.card_names}, {MsdType::CARD_TEXT, fixture.card_misc_texts}, {MsdType::DRAW_POINT, fixture.draw_texts}};
     for (const auto& [type, texts] : expected) {
         const testsupport::MsdContent msd = testsupport::read_msd(exe.produce_msd(type));
         QCOMPARE(msd.texts, texts);
@@ -302,11 +301,16 @@ void SectionExeFileTest::bad_executable_is_refused_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("too short for the language byte") << "short" << "too short (4102 bytes) to hold the language byte";
-    QTest::newRow("card name past the end of the file") << "name" << "\"Card name\" at 0x875074: entry 5 holds offset";
-    QTest::newRow("card text past its table's room") << "misc" << "\"Card misc text data\" at 0x874B58: entry 1";
-    QTest::newRow("card text count larger than its room") << "count" << "the data ends inside the table";
-    QTest::newRow("scan offset past the end of the file") << "scan" << "\"Scan text\" at 0x14838D4: entry 159";
+    QTest::newRow("too short for the language byte") << "short"
+                                                     << "too short (4102 bytes) to hold the language byte";
+    QTest::newRow("card name past the end of the file") << "name"
+                                                        << "\"Card name\" at 0x875074: entry 5 holds offset";
+    QTest::newRow("card text past its table's room") << "misc"
+                                                     << "\"Card misc text data\" at 0x874B58: entry 1";
+    QTest::newRow("card text count larger than its room") << "count"
+                                                          << "the data ends inside the table";
+    QTest::newRow("scan offset past the end of the file") << "scan"
+                                                          << "\"Scan text\" at 0x14838D4: entry 159";
 }
 
 void SectionExeFileTest::bad_executable_is_refused()
@@ -322,8 +326,7 @@ void SectionExeFileTest::bad_executable_is_refused()
         // The name table runs to the end of the file: cut the file shortly after it.
         bytes = bytes.left(fixture.card_name_start() + 0x200);
         put16(bytes, fixture.card_name_start() + 2 + 2 * 5, 0x300);
-    }
-    else if (fault == "misc")
+    } else if (fault == "misc")
         put16(bytes, fixture.card_text_start() + 2 + 2 * 1, fixture.card_game_start() - fixture.card_text_start());
     else if (fault == "count")
         put16(bytes, fixture.card_text_start(), 0x300);

@@ -57,8 +57,7 @@ void MngrpTest::raw_archive_round_trip_data()
 {
     QTest::addColumn<QList<ArchiveSection>>("sections");
     QTest::newRow("padded sizes, invalid slots between")
-        << QList<ArchiveSection>{{pattern(0x800, 1)}, {{}, true}, {pattern(0x1234, 2)}, {{}, true, 0xFFFFFF},
-                                 {pattern(3, 3)}, {{}, true, 0}};
+        << QList<ArchiveSection>{{pattern(0x800, 1)}, {{}, true}, {pattern(0x1234, 2)}, {{}, true, 0xFFFFFF}, {pattern(3, 3)}, {{}, true, 0}};
     QTest::newRow("bare lengths stored") << QList<ArchiveSection>{{pattern(100, 1), false, 0, true},
                                                                   {pattern(0x900, 2), false, 0, true}};
 }

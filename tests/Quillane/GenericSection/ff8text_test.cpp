@@ -83,16 +83,25 @@ void FF8TextTest::compress_data()
     QTest::addColumn<int>("compressible");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("even id, even only") << 0 << 1 << "line" << "l{in}e";
-    QTest::newRow("odd id, even only") << 1 << 1 << "line" << "line";
-    QTest::newRow("odd id, odd only") << 3 << 2 << "line" << "l{in}e";
-    QTest::newRow("even id, odd only") << 2 << 2 << "line" << "line";
-    QTest::newRow("none") << 0 << 0 << "line" << "line";
-    QTest::newRow("all") << 5 << 3 << "line" << "l{in}e";
+    QTest::newRow("even id, even only") << 0 << 1 << "line"
+                                        << "l{in}e";
+    QTest::newRow("odd id, even only") << 1 << 1 << "line"
+                                       << "line";
+    QTest::newRow("odd id, odd only") << 3 << 2 << "line"
+                                      << "l{in}e";
+    QTest::newRow("even id, odd only") << 2 << 2 << "line"
+                                       << "line";
+    QTest::newRow("none") << 0 << 0 << "line"
+                          << "line";
+    QTest::newRow("all") << 5 << 3 << "line"
+                         << "l{in}e";
     // Pairs apply in their fixed order: "e " is taken before "ne", then "on".
-    QTest::newRow("order") << 0 << 3 << "one " << "{on}{e }";
-    QTest::newRow("placeholders untouched") << 0 << 3 << "{Rinoa}{NewPage}again" << "{Rinoa}{NewPage}{ag}a{in}";
-    QTest::newRow("escapes untouched") << 0 << 3 << "Go\\nthe" << "Go\\nthe";
+    QTest::newRow("order") << 0 << 3 << "one "
+                           << "{on}{e }";
+    QTest::newRow("placeholders untouched") << 0 << 3 << "{Rinoa}{NewPage}again"
+                                            << "{Rinoa}{NewPage}{ag}a{in}";
+    QTest::newRow("escapes untouched") << 0 << 3 << "Go\\nthe"
+                                       << "Go\\nthe";
 }
 
 void FF8TextTest::compress()

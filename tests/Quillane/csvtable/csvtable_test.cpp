@@ -13,7 +13,8 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("plain") << QStringList{"a", "1", "text"} << QByteArray("a|1|text\r\n");
         QTest::newRow("empty fields") << QStringList{"", "", ""} << QByteArray("||\r\n");
-        QTest::newRow("delimiter") << QStringList{"a|b", "x"} << QByteArray("\xC2\xA7" "a|b\xC2\xA7|x\r\n");
+        QTest::newRow("delimiter") << QStringList{"a|b", "x"} << QByteArray("\xC2\xA7"
+                                                                            "a|b\xC2\xA7|x\r\n");
         QTest::newRow("quote doubled") << QStringList{"say \xC2\xA7hi\xC2\xA7"}
                                        << QByteArray("\xC2\xA7say \xC2\xA7\xC2\xA7hi\xC2\xA7\xC2\xA7\xC2\xA7\r\n");
         QTest::newRow("line break") << QStringList{"two\nlines", "é"} << QByteArray("\xC2\xA7two\nlines\xC2\xA7|\xC3\xA9\r\n");
@@ -30,7 +31,10 @@ private slots:
     void reads_other_line_ends_and_a_byte_order_mark()
     {
         const QVector<QStringList> rows{{"a", "b"}, {"c", "d"}};
-        QCOMPARE(csvtable::read("\xEF\xBB\xBF" "a;b\nc;d", QStringLiteral(";"), QStringLiteral("\"")), rows);
+        QCOMPARE(csvtable::read("\xEF\xBB\xBF"
+                                "a;b\nc;d",
+                                QStringLiteral(";"), QStringLiteral("\"")),
+                 rows);
         QCOMPARE(csvtable::read("a;b\rc;d\r\n", QStringLiteral(";"), QStringLiteral("\"")), rows);
     }
 

@@ -417,7 +417,7 @@ void CommandAnalyserTest::every_op_code_renders_and_compiles_back()
 
     const auto table = AIOpcodeTable::for_game_data(*m_data);
     const QStringList param_slots = compiler_slots(*table, *table->find_op(op), bracket_params(shown),
-                                             op == 2 ? bytes[5] + 256 * bytes[6] : 0);
+                                                   op == 2 ? bytes[5] + 256 * bytes[6] : 0);
     CommandAnalyser compiled = compile(op, param_slots);
     QCOMPARE(compiled.get_op_code().size(), bytes.size());
     QCOMPARE(compiled.get_size(), command.get_size());
@@ -453,17 +453,15 @@ void CommandAnalyserTest::rendering_switches_data()
     QTest::newRow("comment switched off") << 40 << Bytes{2, 7} << "note" << false << false << false << false << false
                                           << "Set stat Magic to 70 %";
     QTest::newRow("html code form") << 2 << Bytes{2, 2, 1, 0, 0, 4, 0} << "" << false << false << true << true << true
-                                    << "If with Subject ID " + span + "[2]</span>, RANDOM VALUE BETWEEN 0 AND " + span
-                                           + "[2]</span> " + span + "[&lt;]</span> " + span + "[0]</span>|Else jump "
-                                           + span + "[4]</span> bytes";
+                                    << "If with Subject ID " + span + "[2]</span>, RANDOM VALUE BETWEEN 0 AND " + span + "[2]</span> " + span + "[&lt;]</span> " + span + "[0]</span>|Else jump " + span + "[4]</span> bytes";
     QTest::newRow("html added text after the span")
         << 12 << Bytes{1} << "" << false << false << false << true << true
         << "Use ability line " + span + "1</span> (Low - Ray Bomb (id 8) | Med - Ray Bomb (id 8) | High - Ray Bomb "
-               "(id 8) )<br/>";
+                                        "(id 8) )<br/>";
     QTest::newRow("code form drops line breaks")
         << 12 << Bytes{1} << "" << false << false << true << true << true
         << "Use ability line " + span + "[1]</span> (Low - Ray Bomb (id 8) | Med - Ray Bomb (id 8) | High - Ray "
-               "Bomb (id 8) )";
+                                        "Bomb (id 8) )";
 }
 
 void CommandAnalyserTest::rendering_switches()
@@ -499,11 +497,9 @@ void CommandAnalyserTest::html_keeps_line_breaks_and_picks_the_comparator_form()
     CommandAnalyser command(38, {201, 4, 3, 0}, *data, {}, {}, 0, "#ff0000");
     const QString span = "<span style=\"color:#ff0000;\">";
     QCOMPARE(command.get_text(false, false, false, true),
-             "Members of " + span + "ALLY TEAM</span><br/>with status " + span + "LE</span> " + span
-                 + "Darkness (Blind)</span> and " + span + "0</span>");
+             "Members of " + span + "ALLY TEAM</span><br/>with status " + span + "LE</span> " + span + "Darkness (Blind)</span> and " + span + "0</span>");
     QCOMPARE(command.get_text(false, false, true, true),
-             "Members of " + span + "[ALLY TEAM]</span>with status " + span + "[&lt;=]</span> " + span
-                 + "[Darkness (Blind)]</span> and " + span + "[0]</span>");
+             "Members of " + span + "[ALLY TEAM]</span>with status " + span + "[&lt;=]</span> " + span + "[Darkness (Blind)]</span> and " + span + "[0]</span>");
     command.set_color("#00ff00");
     QVERIFY(command.get_text(false, false, false, true).contains("<span style=\"color:#00ff00;\">ALLY TEAM</span>"));
 }
@@ -708,9 +704,7 @@ void CommandAnalyserTest::parameter_texts()
 
     auto data = modified([](QJsonObject& ai) {
         QJsonArray ops = ai["op_code_info"].toArray();
-        ops.append(QJsonObject{{"op_code", 201}, {"short_text", "Mystery"}, {"func_name", "mystery"},
-                               {"size", 1}, {"complexity", "simple"}, {"param_type", QJsonArray{"mystery"}},
-                               {"param_index", QJsonArray{0}}, {"param_list", QJsonArray{}}, {"text", "Mystery {}"}});
+        ops.append(QJsonObject{{"op_code", 201}, {"short_text", "Mystery"}, {"func_name", "mystery"}, {"size", 1}, {"complexity", "simple"}, {"param_type", QJsonArray{"mystery"}}, {"param_index", QJsonArray{0}}, {"param_list", QJsonArray{}}, {"text", "Mystery {}"}});
         ai["op_code_info"] = ops;
     });
     std::optional<CommandAnalyser> command;
@@ -816,8 +810,7 @@ void CommandAnalyserTest::if_context_chains_through_a_block()
     QCOMPARE(block[3].get_text_param()[3], QStringLiteral("Carbuncle"));
     QCOMPARE(block[3].param_possible_list[3].first(), (ParamChoice{64, "Quezacotl"}));
 
-    const QList<std::pair<int, CurrentIfType>> types{{1, CurrentIfType::SPECIAL_ACTION}, {2, CurrentIfType::MAGIC},
-                                                     {6, CurrentIfType::MAGIC}, {254, CurrentIfType::GFORCE}};
+    const QList<std::pair<int, CurrentIfType>> types{{1, CurrentIfType::SPECIAL_ACTION}, {2, CurrentIfType::MAGIC}, {6, CurrentIfType::MAGIC}, {254, CurrentIfType::GFORCE}};
     for (const auto& [type, expected] : types)
         QCOMPARE(make(2, {10, 3, 0, type, 0, 3, 0}).get_current_if_type(), expected);
     CurrentIfType unchanged = CurrentIfType::NONE;
@@ -1024,9 +1017,9 @@ void CommandAnalyserTest::shared_context_decodes_like_single_commands()
         for (int i = 0; i < block.size(); ++i) {
             try {
                 const CommandAnalyser command = context
-                    ? CommandAnalyser(block[i].first, block[i].second, *context, i, "#123456", if_context)
-                    : CommandAnalyser(block[i].first, block[i].second, *m_data, texts, abilities, i, "#123456",
-                                      if_context);
+                                                    ? CommandAnalyser(block[i].first, block[i].second, *context, i, "#123456", if_context)
+                                                    : CommandAnalyser(block[i].first, block[i].second, *m_data, texts, abilities, i, "#123456",
+                                                                      if_context);
                 if_context = command.get_current_if_type();
                 states.append(decoded_state(command));
             } catch (const QuillaneError& error) {

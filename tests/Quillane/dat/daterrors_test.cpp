@@ -37,37 +37,61 @@ void DatErrorsTest::message_and_title_data()
     auto row = [](const char* title, Factory make, const QString& message) {
         QTest::newRow(title) << make << QString::fromLatin1(title) << message;
     };
-    row("FuncNameNotFound", [] { return new FuncNameNotFound("foo"); }, "Didn't find func name: <b>foo</b>");
-    row("FuncNameUnexpected", [] { return new FuncNameUnexpected("iff", "if"); },
+    row(
+        "FuncNameNotFound", [] { return new FuncNameNotFound("foo"); }, "Didn't find func name: <b>foo</b>");
+    row(
+        "FuncNameUnexpected", [] { return new FuncNameUnexpected("iff", "if"); },
         "Unexpected func name: <b>iff</b>, expected if");
-    row("LineUnexpectedCharaError", [] { return new LineUnexpectedCharaError("{{ or }}", "{"); },
+    row(
+        "LineUnexpectedCharaError", [] { return new LineUnexpectedCharaError("{{ or }}", "{"); },
         "Unexpected <b>{{ or }}</b> in line {");
-    row("EmptyLineError", [] { return new EmptyLineError(); }, "Unexpected empty line");
-    row("LineError", [] { return new LineError("as <b>given</b>"); }, "as <b>given</b>");
-    row("BracketError", [] { return new BracketError("Probably missing bracket"); }, "Probably missing bracket");
-    row("SectionError", [] { return new SectionError("s"); }, "s");
-    row("ParamCountError", [] { return new ParamCountError("p"); }, "p");
-    row("ParamSlotIdEnableError", [] { return new ParamSlotIdEnableError("x"); }, "Unexpected slot id enable: x");
-    row("ParamAssignSlotIdError", [] { return new ParamAssignSlotIdError("x"); }, "Unexpected assign slot id: x");
-    row("ParamLocalVarParamError", [] { return new ParamLocalVarParamError("x"); },
+    row(
+        "EmptyLineError", [] { return new EmptyLineError(); }, "Unexpected empty line");
+    row(
+        "LineError", [] { return new LineError("as <b>given</b>"); }, "as <b>given</b>");
+    row(
+        "BracketError", [] { return new BracketError("Probably missing bracket"); }, "Probably missing bracket");
+    row(
+        "SectionError", [] { return new SectionError("s"); }, "s");
+    row(
+        "ParamCountError", [] { return new ParamCountError("p"); }, "p");
+    row(
+        "ParamSlotIdEnableError", [] { return new ParamSlotIdEnableError("x"); }, "Unexpected slot id enable: x");
+    row(
+        "ParamAssignSlotIdError", [] { return new ParamAssignSlotIdError("x"); }, "Unexpected assign slot id: x");
+    row(
+        "ParamLocalVarParamError", [] { return new ParamLocalVarParamError("x"); },
         "Unexpected local var param: x");
-    row("ParamSceneOutSlotIdError", [] { return new ParamSceneOutSlotIdError("x"); },
+    row(
+        "ParamSceneOutSlotIdError", [] { return new ParamSceneOutSlotIdError("x"); },
         "Unexpected scene out slot id: x");
-    row("ParamMagicIdError", [] { return new ParamMagicIdError("x"); }, "Unexpected magic id: x");
-    row("ParamMagicTypeError", [] { return new ParamMagicTypeError("x"); }, "Unexpected magic type: x");
-    row("ParamStatusAIError", [] { return new ParamStatusAIError("x"); }, "Unexpected status ai: x");
-    row("ParamItemError", [] { return new ParamItemError("x"); }, "Unexpected item: x");
-    row("ComparatorError", [] { return new ComparatorError("=<"); }, "Unexpected comparator: =&lt;");
-    row("ParamGfError", [] { return new ParamGfError("x"); }, "Unexpected gf: x");
-    row("ParamCardError", [] { return new ParamCardError("x"); }, "Unexpected card: x");
-    row("ParamSpecialActionError", [] { return new ParamSpecialActionError("x"); },
+    row(
+        "ParamMagicIdError", [] { return new ParamMagicIdError("x"); }, "Unexpected magic id: x");
+    row(
+        "ParamMagicTypeError", [] { return new ParamMagicTypeError("x"); }, "Unexpected magic type: x");
+    row(
+        "ParamStatusAIError", [] { return new ParamStatusAIError("x"); }, "Unexpected status ai: x");
+    row(
+        "ParamItemError", [] { return new ParamItemError("x"); }, "Unexpected item: x");
+    row(
+        "ComparatorError", [] { return new ComparatorError("=<"); }, "Unexpected comparator: =&lt;");
+    row(
+        "ParamGfError", [] { return new ParamGfError("x"); }, "Unexpected gf: x");
+    row(
+        "ParamCardError", [] { return new ParamCardError("x"); }, "Unexpected card: x");
+    row(
+        "ParamSpecialActionError", [] { return new ParamSpecialActionError("x"); },
         "Unexpected special_action: x");
-    row("ParamTargetBasicError", [] { return new ParamTargetBasicError("x"); }, "Unexpected target_basic: x");
-    row("ParamTargetGenericError", [] { return new ParamTargetGenericError("x"); },
+    row(
+        "ParamTargetBasicError", [] { return new ParamTargetBasicError("x"); }, "Unexpected target_basic: x");
+    row(
+        "ParamTargetGenericError", [] { return new ParamTargetGenericError("x"); },
         "Unexpected target_generic: x");
-    row("ParamTargetSpecificError", [] { return new ParamTargetSpecificError("x"); },
+    row(
+        "ParamTargetSpecificError", [] { return new ParamTargetSpecificError("x"); },
         "Unexpected target_specific: x");
-    row("ParamTargetSlotError", [] { return new ParamTargetSlotError("x"); }, "Unexpected target_slot: x");
+    row(
+        "ParamTargetSlotError", [] { return new ParamTargetSlotError("x"); }, "Unexpected target_slot: x");
     // The messages are rich text: what the user typed shows as written.
     QTest::newRow("typed markup in a name") << Factory([] { return new FuncNameNotFound("a<b>&c"); })
                                             << QString("FuncNameNotFound") << QString("Didn't find func name: <b>a&lt;b&gt;&amp;c</b>");

@@ -98,8 +98,7 @@ private slots:
             << QStringLiteral("A5 01: Trigger effect: GF\nA8 0C: Fade: reappear (0x0C)\n");
 
         // Cut inside a command: listed up to the last byte, never past it.
-        QTest::newRow("cut before a parameter") << hex("05 80") << QStringLiteral(
-            "05: Play animation 0x05 and wait for its last frame\n80: (truncated)\n");
+        QTest::newRow("cut before a parameter") << hex("05 80") << QStringLiteral("05: Play animation 0x05 and wait for its last frame\n80: (truncated)\n");
         QTest::newRow("cut inside a 16-bit operand") << hex("ed 01") << QStringLiteral("ED 01: (truncated)\n");
         QTest::newRow("sound cut before its flags") << hex("b8 2a") << QStringLiteral("B8 2A: (truncated)\n");
         QTest::newRow("sound cut before the mask its flags announce")

@@ -36,10 +36,10 @@ void write_rgba_sheet(const QString& path, int tile, int columns, int rows)
 const CardTiles& tiles_of(const GameData& data, const QString& sheet)
 {
     const CardImages& images = data.card_images;
-    return sheet == QLatin1String("text_0.png")       ? images.card_type_img
-        : sheet == QLatin1String("cards_00.png")      ? images.card_info_img
-        : sheet.contains(QLatin1String("remaster"))   ? images.card_info_img_remaster
-                                                      : images.card_info_img_sundrel;
+    return sheet == QLatin1String("text_0.png")        ? images.card_type_img
+           : sheet == QLatin1String("cards_00.png")    ? images.card_info_img
+           : sheet.contains(QLatin1String("remaster")) ? images.card_info_img_remaster
+                                                       : images.card_info_img_sundrel;
 }
 
 } // namespace
@@ -54,9 +54,12 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("tile");
         QTest::addColumn<bool>("rgba");
-        const struct { const char* sheet; const char* member; int tile; } sheets[] = {
-            {"text_0.png", "card_type", 128}, {"cards_00.png", "card_info", 64},
-            {"cards_00_remaster.png", "card_info", 256}, {"cards_00_sundrel.png", "card_info", 256}};
+        const struct {
+            const char* sheet;
+            const char* member;
+            int tile;
+        } sheets[] = {
+            {"text_0.png", "card_type", 128}, {"cards_00.png", "card_info", 64}, {"cards_00_remaster.png", "card_info", 256}, {"cards_00_sundrel.png", "card_info", 256}};
         for (const auto& s : sheets) {
             QTest::addRow("%s shipped", s.sheet) << QString::fromLatin1(s.sheet) << QString::fromLatin1(s.member) << s.tile << false;
             QTest::addRow("%s rgba", s.sheet) << QString::fromLatin1(s.sheet) << QString::fromLatin1(s.member) << s.tile << true;

@@ -146,7 +146,9 @@ private slots:
         QTest::newRow("commas and semicolons tie: semicolon") << QByteArray("a,b,c,d,;;;;") << QStringLiteral(";");
         QTest::newRow("empty file: bar") << QByteArray() << QStringLiteral("|");
         QTest::newRow("commas win") << QByteArray("a,b,c;d") << QStringLiteral(",");
-        QTest::newRow("multi-byte quotes are not counted") << QByteArray("\xc2\xa7" "a\xc2\xa7;b;c,d") << QStringLiteral(";");
+        QTest::newRow("multi-byte quotes are not counted") << QByteArray("\xc2\xa7"
+                                                                         "a\xc2\xa7;b;c,d")
+                                                           << QStringLiteral(";");
     }
 
     void csv_delimiter()

@@ -294,7 +294,7 @@ private slots:
         const QByteArray good_entry = fs_fixture_lz4_entry(fixture.kernel);
         QByteArray short_entry = fs_fixture_lz4_entry(fixture.kernel.left(fixture.kernel.size() - 4));
         QCOMPARE(short_entry.size(), good_entry.size()); // same room, so the archive still opens
-        short_entry.replace(8, 4, good_entry.mid(8, 4));   // and its header claims the index's size
+        short_entry.replace(8, 4, good_entry.mid(8, 4)); // and its header claims the index's size
         QCOMPARE(main.count(good_entry), 1);
         main.replace(good_entry, short_entry);
         QVERIFY(write_file(dir.filePath(QStringLiteral("main.zzz")), main));

@@ -22,32 +22,71 @@ QJsonArray array_of(const QJsonObject& object, const char* key)
 
 // Parameter types the AI command model decodes (anything else is read as a bare number).
 const QSet<QString> kAiParamTypes = {
-    QStringLiteral("int"), QStringLiteral("int_shift"), QStringLiteral("percent"), QStringLiteral("bool"),
-    QStringLiteral("magic_type"), QStringLiteral("magic"), QStringLiteral("item"), QStringLiteral("gforce"),
-    QStringLiteral("card"), QStringLiteral("special_action"), QStringLiteral("status_ai"),
-    QStringLiteral("monster"), QStringLiteral("monster_ability"), QStringLiteral("ability"),
-    QStringLiteral("activate"), QStringLiteral("slot_id_enable"), QStringLiteral("assign_slot_id"),
-    QStringLiteral("scene_out_slot_id"), QStringLiteral("local_var_param"), QStringLiteral("local_var"),
-    QStringLiteral("battle_var"), QStringLiteral("global_var"), QStringLiteral("aptitude"),
-    QStringLiteral("comparator"), QStringLiteral("target_basic"), QStringLiteral("target_advanced_specific"),
-    QStringLiteral("target_advanced_generic"), QStringLiteral("target_slot"), QStringLiteral("battle_text"),
+    QStringLiteral("int"),
+    QStringLiteral("int_shift"),
+    QStringLiteral("percent"),
+    QStringLiteral("bool"),
+    QStringLiteral("magic_type"),
+    QStringLiteral("magic"),
+    QStringLiteral("item"),
+    QStringLiteral("gforce"),
+    QStringLiteral("card"),
+    QStringLiteral("special_action"),
+    QStringLiteral("status_ai"),
+    QStringLiteral("monster"),
+    QStringLiteral("monster_ability"),
+    QStringLiteral("ability"),
+    QStringLiteral("activate"),
+    QStringLiteral("slot_id_enable"),
+    QStringLiteral("assign_slot_id"),
+    QStringLiteral("scene_out_slot_id"),
+    QStringLiteral("local_var_param"),
+    QStringLiteral("local_var"),
+    QStringLiteral("battle_var"),
+    QStringLiteral("global_var"),
+    QStringLiteral("aptitude"),
+    QStringLiteral("comparator"),
+    QStringLiteral("target_basic"),
+    QStringLiteral("target_advanced_specific"),
+    QStringLiteral("target_advanced_generic"),
+    QStringLiteral("target_slot"),
+    QStringLiteral("battle_text"),
     QStringLiteral("monster_line_ability"),
 };
 const QSet<QString> kIfLeftTypes = {
-    QStringLiteral("target_basic"), QStringLiteral("target_slot"), QStringLiteral("target_advanced_generic"),
-    QStringLiteral("target_advanced_specific"), QStringLiteral("int"), QStringLiteral("int_shift"),
-    QStringLiteral("int_right"), QStringLiteral("const"), QStringLiteral("local_var"),
-    QStringLiteral("battle_var"), QStringLiteral("global_var"), QStringLiteral("subject10"),
+    QStringLiteral("target_basic"),
+    QStringLiteral("target_slot"),
+    QStringLiteral("target_advanced_generic"),
+    QStringLiteral("target_advanced_specific"),
+    QStringLiteral("int"),
+    QStringLiteral("int_shift"),
+    QStringLiteral("int_right"),
+    QStringLiteral("const"),
+    QStringLiteral("local_var"),
+    QStringLiteral("battle_var"),
+    QStringLiteral("global_var"),
+    QStringLiteral("subject10"),
 };
 const QSet<QString> kIfRightTypes = {
-    QStringLiteral("percent"), QStringLiteral("alive"), QStringLiteral("const"), QStringLiteral("gender"),
-    QStringLiteral("int"), QStringLiteral("special_byte_check"), QStringLiteral("status_ai"),
-    QStringLiteral("target_advanced_specific"), QStringLiteral("target_advanced_generic"),
-    QStringLiteral("text"), QStringLiteral("complex"),
+    QStringLiteral("percent"),
+    QStringLiteral("alive"),
+    QStringLiteral("const"),
+    QStringLiteral("gender"),
+    QStringLiteral("int"),
+    QStringLiteral("special_byte_check"),
+    QStringLiteral("status_ai"),
+    QStringLiteral("target_advanced_specific"),
+    QStringLiteral("target_advanced_generic"),
+    QStringLiteral("text"),
+    QStringLiteral("complex"),
 };
 const QSet<QString> kAnimParamTypes = {
-    QStringLiteral("anim_id"), QStringLiteral("ubyte"), QStringLiteral("sbyte"), QStringLiteral("int16"),
-    QStringLiteral("effect_id"), QStringLiteral("fade_effect_id"),
+    QStringLiteral("anim_id"),
+    QStringLiteral("ubyte"),
+    QStringLiteral("sbyte"),
+    QStringLiteral("int16"),
+    QStringLiteral("effect_id"),
+    QStringLiteral("fade_effect_id"),
 };
 
 } // namespace
@@ -98,9 +137,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("member");
         const char* rows[][2] = {
-            {"magic.json", "magic"}, {"magic.json", "magic_type"}, {"item.json", "items"},
-            {"gforce.json", "gforce"}, {"status.json", "status"}, {"special_action.json", "special_action"},
-            {"enemy_abilities.json", "abilities"}, {"monster.json", "monster"}, {"field.json", "field"},
+            {"magic.json", "magic"},
+            {"magic.json", "magic_type"},
+            {"item.json", "items"},
+            {"gforce.json", "gforce"},
+            {"status.json", "status"},
+            {"special_action.json", "special_action"},
+            {"enemy_abilities.json", "abilities"},
+            {"monster.json", "monster"},
+            {"field.json", "field"},
             {"card.json", "card_info"},
         };
         for (const auto& row : rows)
@@ -322,8 +367,7 @@ private slots:
         QCOMPARE(messages, 5);
 
         QVERIFY(m_data->exe_data_json.value(QLatin1String("confirmed_languages")).toArray().contains(QStringLiteral("en")));
-        QCOMPARE(m_data->exe_data_json.value(QLatin1String("scan_data_offset")).toObject()
-                     .value(QLatin1String("offset_size")).toInt(), 2);
+        QCOMPARE(m_data->exe_data_json.value(QLatin1String("scan_data_offset")).toObject().value(QLatin1String("offset_size")).toInt(), 2);
     }
 
     void itemListIsWellFormed()
@@ -378,9 +422,10 @@ private slots:
             cells.insert({x, y});
         }
         const CardImages& images = m_data->card_images;
-        const CardTiles& cut = member == QLatin1String("card_type") ? images.card_type_img
-            : tile == 64 ? images.card_info_img
-            : sheet.contains(QLatin1String("remaster")) ? images.card_info_img_remaster : images.card_info_img_sundrel;
+        const CardTiles& cut = member == QLatin1String("card_type")        ? images.card_type_img
+                               : tile == 64                                ? images.card_info_img
+                               : sheet.contains(QLatin1String("remaster")) ? images.card_info_img_remaster
+                                                                           : images.card_info_img_sundrel;
         QCOMPARE(cut.size(), entries.size());
         for (qsizetype i = 0; i < cut.size(); ++i)
             QCOMPARE(cut.value(i).size(), QSize(tile, tile));

@@ -49,7 +49,7 @@ void RuntimePathsTest::working_folder_then_program_then_share()
     QVERIFY(touch(beside));
     QCOMPARE(resource_path(name), beside);
     QVERIFY(touch(QDir(elsewhere.path()).filePath(name)));
-    QCOMPARE(resource_path(name), name); // the working folder first, as before
+    QCOMPARE(resource_path(name), name);   // the working folder first, as before
     QCOMPARE(resource_path(share), share); // absolute: as given
 
     QDir(QFileInfo(share).absolutePath()).removeRecursively();

@@ -114,8 +114,7 @@ void MngrpKindTest::round_trip_through_the_kind_data()
     const QByteArray strings = string_section({zt("Alpha"), std::nullopt, zt("Beta")});
     QTest::newRow("bare lengths in the header")
         << described({SectionType::MNGRP_STRING, SectionType::DATA, SectionType::MNGRP_STRING})
-        << QList<ArchiveSection>{{strings, false, 0, true}, {{}, true}, {QByteArray(3000, 'r'), false, 0, true},
-                                 {strings, false, 0, true}, {{}, true, 0}};
+        << QList<ArchiveSection>{{strings, false, 0, true}, {{}, true}, {QByteArray(3000, 'r'), false, 0, true}, {strings, false, 0, true}, {{}, true, 0}};
 }
 
 void MngrpKindTest::round_trip_through_the_kind()
@@ -184,8 +183,10 @@ void MngrpKindTest::seed_test_answer_errors_in_the_csv_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("answer missing") << "S43 question 0?" << "starts with its answer byte";
-    QTest::newRow("00 after the answer") << "{x00}S43{x00} question 0?" << "cannot hold the byte 00";
+    QTest::newRow("answer missing") << "S43 question 0?"
+                                    << "starts with its answer byte";
+    QTest::newRow("00 after the answer") << "{x00}S43{x00} question 0?"
+                                         << "cannot hold the byte 00";
 }
 
 void MngrpKindTest::seed_test_answer_errors_in_the_csv()
@@ -199,7 +200,9 @@ void MngrpKindTest::seed_test_answer_errors_in_the_csv()
     QVERIFY(seed != views.end());
     const QString csv = m_dir.filePath("bad.csv");
     QVERIFY(write_file(csv, QStringLiteral("h|h|h|h\r\nx|%1|1|{x00}Changed\r\nx|%1|0|%2\r\n")
-                                .arg(seed - views.begin()).arg(text).toUtf8()));
+                                .arg(seed - views.begin())
+                                .arg(text)
+                                .toUtf8()));
     try {
         kind->import_csv(csv);
         QFAIL("no error");

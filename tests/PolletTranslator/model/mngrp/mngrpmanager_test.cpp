@@ -33,9 +33,7 @@ Section* first_of_type(Mngrp& mngrp, SectionType type)
 QJsonObject described(std::initializer_list<const char*> kinds)
 {
     static const QHash<QString, SectionType> types{
-        {"string", SectionType::MNGRP_STRING}, {"data", SectionType::DATA},
-        {"index", SectionType::MNGRP_MAP_COMPLEX_STRING}, {"box", SectionType::MNGRP_TEXTBOX},
-        {"bin", SectionType::MNGRP_M00BIN}, {"msg", SectionType::MNGRP_M00MSG}};
+        {"string", SectionType::MNGRP_STRING}, {"data", SectionType::DATA}, {"index", SectionType::MNGRP_MAP_COMPLEX_STRING}, {"box", SectionType::MNGRP_TEXTBOX}, {"bin", SectionType::MNGRP_M00BIN}, {"msg", SectionType::MNGRP_M00MSG}};
     QJsonArray sections;
     for (const char* kind : kinds)
         sections.append(QJsonObject{{"section_name", QString::fromLatin1(kind)},
@@ -140,8 +138,7 @@ void MngrpManagerTest::ordering_rules_data()
         << described({"msg", "bin"}) << QList<ArchiveSection>{{zt("a")}, {table}};
     QTest::newRow("sixth refining table")
         << described({"bin", "bin", "bin", "bin", "bin", "bin"})
-        << QList<ArchiveSection>{{table}, {m00_table(1, {})}, {m00_table(2, {})}, {m00_table(3, {})},
-                                 {m00_table(4, {})}, {table}};
+        << QList<ArchiveSection>{{table}, {m00_table(1, {})}, {m00_table(2, {})}, {m00_table(3, {})}, {m00_table(4, {})}, {table}};
     QList<qint64> backwards(m00_record_count(0), 0);
     backwards[0] = 2;
     QTest::newRow("messages out of order")

@@ -159,8 +159,7 @@ void SectionStringTest::namedic_file_round_trip()
     QTemporaryDir dir;
     const QString path = dir.filePath("namedic.bin");
     // A file on its own keeps whatever follows its texts, zeros included.
-    const QByteArray bytes = string_section({zt("Balamb"), zt("Galbadia"), std::nullopt, zt("Esthar")})
-        + QByteArray(3, '\0');
+    const QByteArray bytes = string_section({zt("Balamb"), zt("Galbadia"), std::nullopt, zt("Esthar")}) + QByteArray(3, '\0');
     QVERIFY(testsupport::write_file(path, bytes));
     SectionString namedic(game_data());
     namedic.load_file(path);

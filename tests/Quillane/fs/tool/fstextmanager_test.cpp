@@ -131,8 +131,10 @@ private slots:
     {
         QTest::addColumn<QString>("exit_code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("status 3") << "3" << "failed (export-texts, exit status 3)";
-        QTest::newRow("crash") << "crash" << "stopped abnormally (export-texts)";
+        QTest::newRow("status 3") << "3"
+                                  << "failed (export-texts, exit status 3)";
+        QTest::newRow("crash") << "crash"
+                               << "stopped abnormally (export-texts)";
     }
 
     void failure_is_reported()

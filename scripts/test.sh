@@ -4,8 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
-# The formatting check (scripts/format.sh --check) is on once the whole tree has been formatted.
-if [ "${KELVORN_FORMAT_CHECK:-0}" = 1 ]; then
+# Product code must be formatted (scripts/format.sh fixes it); KELVORN_FORMAT_CHECK=0 skips the check.
+if [ "${KELVORN_FORMAT_CHECK:-1}" = 1 ]; then
   "$here/scripts/format.sh" --check
 fi
 KELVORN_CMAKE_ARGS="-DKELVORN_WERROR=ON ${KELVORN_CMAKE_ARGS:-}" "$here/scripts/setup.sh" "$build"

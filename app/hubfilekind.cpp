@@ -41,6 +41,8 @@ HubFileKind kind_of_translator_type(FileType type)
         return HubFileKind::FIELD_ARCHIVE;
     case FileType::WORLD_FS:
         return HubFileKind::WORLD_ARCHIVE;
+    case FileType::MSD:
+        return HubFileKind::FIELD_TEXTS;
     case FileType::NONE:
     case FileType::TKMNMES:
         break;
@@ -128,6 +130,7 @@ QList<int> hub_editors_for(HubFileKind kind, const QString& file_name)
     case HubFileKind::CARD_NAMES:
     case HubFileKind::FIELD_ARCHIVE:
     case HubFileKind::WORLD_ARCHIVE:
+    case HubFileKind::FIELD_TEXTS:
         editors = {TRANSLATOR};
         break;
     case HubFileKind::SHOP:
@@ -153,6 +156,6 @@ QString hub_refusal(HubFileKind kind, const QString& file_name)
             .arg(file_name);
     return QStringLiteral("No editor of Kelvorn opens %1: it is none of the files the editors know (c0mNNN.dat, "
                           "kernel.bin, namedic.bin, mngrp.bin, FF8*.exe, off_cards_names_*.dat, field.fs, world.fs, "
-                          "shop.bin, .xlsx).")
+                          "a field's .msd, shop.bin, .xlsx).")
         .arg(file_name);
 }

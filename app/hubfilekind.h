@@ -17,6 +17,7 @@ enum class HubFileKind {
     CARD_NAMES,    // the Remaster's off_cards_names_*.dat
     FIELD_ARCHIVE, // field.fs
     WORLD_ARCHIVE, // world.fs
+    FIELD_TEXTS,   // one field's texts, NAME.msd
     SHOP,          // shop.bin
     WORKBOOK,      // .xlsx
     UNKNOWN,

@@ -694,7 +694,12 @@ void PolletTranslatorTest::monster_files_open_edit_save()
 
     const QByteArray garbage_bytes = testsupport::read_file(garbage);
     row(1, 2)->editor()->setPlainText("Spores!");
-    m_window->save_file();
+    // Monster files are read and written on the worker, the window disabled meanwhile.
+    QVERIFY(!m_window->save_file());
+    QVERIFY(m_window->job_running());
+    QVERIFY(!m_window->m_scroll_area->isEnabled());
+    wait_for_job();
+    QVERIFY(m_window->m_scroll_area->isEnabled());
     QCOMPARE(testsupport::read_file(garbage), garbage_bytes);
     QCOMPARE(m_window->boxes.last().text, QStringLiteral("Data saved to files <b>c0m001.dat, c0m003.dat</b>"));
     if (game_data().ai_data_json.isEmpty()) {
@@ -724,6 +729,12 @@ public:
                     enabled_controls.append(button->toolTip());
         });
         m_timer.start(0);
+        // Every label the window shows, also the last one when the run ends before the timer fires.
+        QObject::connect(m_window.job(), &LongJob::progressed, &m_timer, [this] {
+            if (const QDialog* dialog = m_window.job()->progress_window())
+                if (const auto* label = dialog->findChild<QLabel*>())
+                    labels.append(label->text());
+        });
     }
     QStringList labels;
     QStringList enabled_controls;

@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("executable under another name") << "ff8.bak" << exe << int(HubFileKind::EXECUTABLE)
                                                        << QList<int>{4, 6};
         QTest::newRow("field archive") << "field.fs" << garbage << int(HubFileKind::FIELD_ARCHIVE) << QList<int>{2};
+        QTest::newRow("field texts") << "bccent12.msd" << garbage << int(HubFileKind::FIELD_TEXTS) << QList<int>{2};
         QTest::newRow("world archive") << "world.fs" << garbage << int(HubFileKind::WORLD_ARCHIVE) << QList<int>{2};
         QTest::newRow("shop") << "shop.bin" << garbage << int(HubFileKind::SHOP) << QList<int>{3};
         QTest::newRow("workbook") << "monsters.XLSX" << garbage << int(HubFileKind::WORKBOOK) << QList<int>{1};

@@ -1,5 +1,6 @@
 #include "battlekind.h"
 
+#include "progressobserver.h"
 #include "quillaneerrors.h"
 #include "quillanelog.h"
 
@@ -21,12 +22,20 @@ void BattleKind::open(const TranslatorOpenRequest& request)
         game_data().load_stat_data();
     m_manager.reset();
     m_skipped.clear();
-    for (const QString& path : request.paths) {
+    ProgressObserver* observer = progress();
+    if (observer)
+        observer->set_maximum(static_cast<int>(request.paths.size()));
+    for (qsizetype i = 0; i < request.paths.size(); ++i) {
+        const QString& path = request.paths[i];
+        if (observer)
+            observer->set_value(static_cast<int>(i), QFileInfo(path).fileName());
         if (!m_manager.add_file(path)) {
             m_skipped.append(path);
             quillane_log(QStringLiteral("Skipped garbage file ") + QFileInfo(path).fileName());
         }
     }
+    if (observer)
+        observer->set_value(static_cast<int>(request.paths.size()), QString());
     if (m_manager.monster_count() == 0)
         throw ValueError(QStringLiteral("None of the chosen monster files could be read: %1 skipped as garbage")
                              .arg(m_skipped.size()));

@@ -14,6 +14,9 @@ public:
 
     FileType file_type() const override { return FILE_TYPE; }
     QString kind_name() const override { return QString::fromLatin1(KIND_NAME); }
+    // A hundred monster files take seconds to read and to write: the window does it on its worker.
+    // No Cancel: a save stopped between two files would leave the set half-written.
+    bool runs_long() const override { return true; }
     // Garbage files among the chosen ones are skipped (logged); when none can be read, nothing opens.
     void open(const TranslatorOpenRequest& request) override;
     QList<TranslatorView> views() override;

@@ -10,6 +10,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <list>
+
 namespace {
 
 // Writes a zip whose entries are the given (name, content) pairs.
@@ -18,10 +20,11 @@ void write_zip(const QString& path, const QList<QPair<QString, QByteArray>>& par
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     QVERIFY(archive);
+    // zip_source_buffer does not copy: the bytes stay alive until zip_close.
+    std::list<QByteArray> copies;
     for (const auto& [name, data] : parts) {
-        // zip_source_buffer does not copy: keep the bytes alive until zip_close.
-        auto* copy = new QByteArray(data);
-        zip_source_t* source = zip_source_buffer(archive, copy->constData(), static_cast<zip_uint64_t>(copy->size()), 0);
+        const QByteArray& copy = copies.emplace_back(data);
+        zip_source_t* source = zip_source_buffer(archive, copy.constData(), static_cast<zip_uint64_t>(copy.size()), 0);
         QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
     }
     QCOMPARE(zip_close(archive), 0);

@@ -8,6 +8,7 @@ build="$here/build"
 if [ "${KELVORN_FORMAT_CHECK:-1}" = 1 ]; then
   "$here/scripts/format.sh" --check
 fi
-KELVORN_CMAKE_ARGS="-DKELVORN_WERROR=ON ${KELVORN_CMAKE_ARGS:-}" "$here/scripts/setup.sh" "$build"
+# The benchmarks are no tests: the set-up and run commands build them, the test command does not.
+KELVORN_CMAKE_ARGS="-DKELVORN_WERROR=ON -DKELVORN_BUILD_BENCH=OFF ${KELVORN_CMAKE_ARGS:-}" "$here/scripts/setup.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"

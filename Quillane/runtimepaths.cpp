@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -13,8 +14,12 @@ const QString MARKER = QStringLiteral("Quillane/Resources");
 
 bool is_writable_folder(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && info.isWritable();
+    // A file made and removed there: permission bits and attributes do not tell on every system (on
+    // Windows a folder's read-only attribute says nothing of its access rights).
+    if (!QFileInfo(path).isDir())
+        return false;
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".kelvorn-write-test-XXXXXX")));
+    return probe.open();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "codehighlighter.h"
 #include "codeanalyser.h"
 #include "daterrors.h"
+#include "diagnosticreport.h"
 #include "monsteranalyser.h"
 #include "quillanelog.h"
 #include "rawcode.h"
@@ -110,12 +111,19 @@ bool CodeWidget::compute_typed_text(const QString& failure_note)
     return !m_typed;
 }
 
+void CodeWidget::keep_diagnostics(const aisyntax::Diagnostics& diagnostics)
+{
+    for (const aisyntax::Diagnostic& diagnostic : diagnostics)
+        quillane_log(diagnostic.message);
+    m_kept.append(diagnostics);
+}
+
 void CodeWidget::show_ai_errors()
 {
-    if (!AICodeError::has_errors())
+    if (m_kept.isEmpty())
         return;
-    show_error(AI_CODE_ERRORS_TITLE, AICodeError::format_errors_for_display());
-    AICodeError::clear_errors();
+    show_error(AI_CODE_ERRORS_TITLE, diagnosticreport::for_display(m_kept));
+    m_kept.clear();
 }
 
 void CodeWidget::show_error(const QString& title, const QString& text)
@@ -152,10 +160,12 @@ void CodeWidget::_compute_brask_ai_code()
         return;
     QList<CommandAnalyser> commands;
     QString unrecorded;
+    aisyntax::Diagnostics found;
     try {
-        commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText());
+        commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText(),
+                                                                  found);
     } catch (const AICodeError&) {
-        // Already in the record.
+        // Listed in found.
     } catch (const ParamConversionError& error) {
         // Its message is rich text already, the typed text escaped in it.
         quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
@@ -169,15 +179,15 @@ void CodeWidget::_compute_brask_ai_code()
         quillane_log(QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what())));
         unrecorded = QString::fromUtf8(error.what()).toHtmlEscaped();
     }
+    keep_diagnostics(found);
     if (!unrecorded.isEmpty()) {
-        QString text = AICodeError::has_errors() ? AICodeError::format_errors_for_display() + QStringLiteral("<br/>")
-                                                 : QString();
+        QString text = m_kept.isEmpty() ? QString() : diagnosticreport::for_display(m_kept) + QStringLiteral("<br/>");
         text += QStringLiteral("Compilation stopped: ") + unrecorded;
         show_error(AI_CODE_ERRORS_TITLE, text);
-        AICodeError::clear_errors();
+        m_kept.clear();
         return;
     }
-    if (AICodeError::has_errors()) {
+    if (!m_kept.isEmpty()) {
         show_ai_errors();
         return;
     }

@@ -159,7 +159,8 @@ void CodeWidget::_compute_brask_ai_code()
     if (!m_monster)
         return;
     QList<CommandAnalyser> commands;
-    QString unrecorded;
+    QString unlisted; // a failure that is no diagnostic, for the box
+    QString unlisted_log;
     aisyntax::Diagnostics found;
     try {
         commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText(),
@@ -168,21 +169,24 @@ void CodeWidget::_compute_brask_ai_code()
         // Listed in found.
     } catch (const ParamConversionError& error) {
         // Its message is rich text already, the typed text escaped in it.
-        quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
-                                                  QTextDocumentFragment::fromHtml(error.message()).toPlainText()));
-        unrecorded = error.message();
+        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(),
+                                                    QTextDocumentFragment::fromHtml(error.message()).toPlainText());
+        unlisted = error.message();
     } catch (const QuillaneError& error) {
-        // A failure outside the error family (a value that is no number ...): shown with the record.
-        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
-        unrecorded = error.message().toHtmlEscaped();
+        // A failure outside the error family (a value that is no number ...): shown with the diagnostics.
+        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(), error.message());
+        unlisted = error.message().toHtmlEscaped();
     } catch (const std::exception& error) {
-        quillane_log(QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what())));
-        unrecorded = QString::fromUtf8(error.what()).toHtmlEscaped();
+        unlisted_log = QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what()));
+        unlisted = QString::fromUtf8(error.what()).toHtmlEscaped();
     }
+    // The log gets them in the order they were met: the diagnostics came first.
     keep_diagnostics(found);
-    if (!unrecorded.isEmpty()) {
+    if (!unlisted_log.isEmpty())
+        quillane_log(unlisted_log);
+    if (!unlisted.isEmpty()) {
         QString text = m_kept.isEmpty() ? QString() : diagnosticreport::for_display(m_kept) + QStringLiteral("<br/>");
-        text += QStringLiteral("Compilation stopped: ") + unrecorded;
+        text += QStringLiteral("Compilation stopped: ") + unlisted;
         show_error(AI_CODE_ERRORS_TITLE, text);
         m_kept.clear();
         return;

@@ -291,6 +291,14 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
     QCOMPARE(errors[0].kind, QString("EmptyLineError"));
     QCOMPARE(errors[1].message, QString("Didn't find func name: <b>foo</b>"));
     QCOMPARE(errors[2].kind, QString("EmptyLineError"));
+    // An unknown name is placed where it starts; a blank line has no column.
+    QCOMPARE(errors[1].column, 1);
+    QCOMPARE(errors[0].column, 0);
+    m_diagnostics.clear();
+    compile_text(lines({A, "  \tfoo: x"}));
+    QCOMPARE(m_diagnostics.size(), 1);
+    QCOMPARE(m_diagnostics[0].line, 2);
+    QCOMPARE(m_diagnostics[0].column, 4);
 
     // A text that no number or name matches is not part of the family: it stops the compilation.
     m_diagnostics.clear();

@@ -643,18 +643,24 @@ void BraskAIWidget::import_md(const QString& path)
     if (file.isEmpty())
         return;
     remove_all_rows(false);
+    aisyntax::Diagnostics found;
     try {
-        create_ai_data_from_md(file, m_brask_manager->game_data, m_brask_manager->enemy(), m_brask_manager->ai_data());
+        create_ai_data_from_md(file, m_brask_manager->game_data, m_brask_manager->enemy(), m_brask_manager->ai_data(),
+                               found);
     } catch (const AICodeError&) {
-        // Nothing was replaced; the record says why.
+        // Nothing was replaced; the diagnostics say why.
         restore_rows();
+        m_code_widget->keep_diagnostics(found);
         m_code_widget->show_ai_errors();
         return;
     } catch (const QuillaneError& error) {
+        // What the compiler listed before the failure is shown with the next compile report.
+        m_code_widget->keep_diagnostics(found);
         restore_rows();
         report_failure(QStringLiteral("Cannot import %1").arg(QFileInfo(file).fileName()), failure_text(error));
         return;
     }
+    m_code_widget->keep_diagnostics(found);
     m_document.set_modified();
     build_rows();
     // Names the compiler did not know became stops: say so now rather than at some later Compute.
@@ -684,9 +690,9 @@ void BraskAIWidget::export_md(const QString& path)
 }
 
 void BraskAIWidget::create_ai_data_from_md(const QString& md_file, const GameData& game_data, MonsterAnalyser& monster,
-                                           BraskManager::AISections& ai_sections)
+                                           BraskManager::AISections& ai_sections, aisyntax::Diagnostics& diagnostics)
 {
-    AIMarkdown::create_ai_data_from_md(md_file, game_data, CodeMonsterData::of(monster), ai_sections);
+    AIMarkdown::create_ai_data_from_md(md_file, game_data, CodeMonsterData::of(monster), ai_sections, diagnostics);
 }
 
 void BraskAIWidget::create_md_from_ai_data(const QString& md_file, const GameData& game_data,

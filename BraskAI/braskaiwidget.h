@@ -3,6 +3,7 @@
 // and/or as code text in one of four editing modes, and saves the whole file. It also exchanges the
 // sections with Markdown files of BraskAI code and refreshes the monster's stats from a workbook.
 #include "braskmanager.h"
+#include "diagnostic.h"
 #include "document.h"
 #include "editorpage.h"
 
@@ -40,9 +41,10 @@ public:
     // The code view's hook: the current section becomes `command_list`.
     void code_expert_changed_hook(const QList<CommandAnalyser>& command_list);
 
-    // Replaces the AI sections, in order, by the fenced code blocks of a Markdown file.
+    // Replaces the AI sections, in order, by the fenced code blocks of a Markdown file; what the
+    // compiler finds is appended to diagnostics.
     static void create_ai_data_from_md(const QString& md_file, const GameData& game_data, MonsterAnalyser& monster,
-                                       BraskManager::AISections& ai_sections);
+                                       BraskManager::AISections& ai_sections, aisyntax::Diagnostics& diagnostics);
     // Writes every section but the last (empty) one as a heading and a fenced block of BraskAI code.
     static void create_md_from_ai_data(const QString& md_file, const GameData& game_data,
                                        const BraskManager::AISections& ai_sections);

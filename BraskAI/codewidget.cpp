@@ -4,6 +4,7 @@
 #include "codehighlighter.h"
 #include "codeanalyser.h"
 #include "daterrors.h"
+#include "diagnosticreport.h"
 #include "monsteranalyser.h"
 #include "quillanelog.h"
 #include "rawcode.h"
@@ -110,12 +111,19 @@ bool CodeWidget::compute_typed_text(const QString& failure_note)
     return !m_typed;
 }
 
+void CodeWidget::keep_diagnostics(const aisyntax::Diagnostics& diagnostics)
+{
+    for (const aisyntax::Diagnostic& diagnostic : diagnostics)
+        quillane_log(diagnostic.message);
+    m_kept.append(diagnostics);
+}
+
 void CodeWidget::show_ai_errors()
 {
-    if (!AICodeError::has_errors())
+    if (m_kept.isEmpty())
         return;
-    show_error(AI_CODE_ERRORS_TITLE, AICodeError::format_errors_for_display());
-    AICodeError::clear_errors();
+    show_error(AI_CODE_ERRORS_TITLE, diagnosticreport::for_display(m_kept));
+    m_kept.clear();
 }
 
 void CodeWidget::show_error(const QString& title, const QString& text)
@@ -151,33 +159,39 @@ void CodeWidget::_compute_brask_ai_code()
     if (!m_monster)
         return;
     QList<CommandAnalyser> commands;
-    QString unrecorded;
+    QString unlisted; // a failure that is no diagnostic, for the box
+    QString unlisted_log;
+    aisyntax::Diagnostics found;
     try {
-        commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText());
+        commands = CodeAnalyser::compute_brask_ai_code_to_command(m_game_data, *m_monster, m_text_edit->toPlainText(),
+                                                                  found);
     } catch (const AICodeError&) {
-        // Already in the record.
+        // Listed in found.
     } catch (const ParamConversionError& error) {
         // Its message is rich text already, the typed text escaped in it.
-        quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
-                                                  QTextDocumentFragment::fromHtml(error.message()).toPlainText()));
-        unrecorded = error.message();
+        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(),
+                                                    QTextDocumentFragment::fromHtml(error.message()).toPlainText());
+        unlisted = error.message();
     } catch (const QuillaneError& error) {
-        // A failure outside the error family (a value that is no number ...): shown with the record.
-        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
-        unrecorded = error.message().toHtmlEscaped();
+        // A failure outside the error family (a value that is no number ...): shown with the diagnostics.
+        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(), error.message());
+        unlisted = error.message().toHtmlEscaped();
     } catch (const std::exception& error) {
-        quillane_log(QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what())));
-        unrecorded = QString::fromUtf8(error.what()).toHtmlEscaped();
+        unlisted_log = QStringLiteral("Compilation failed: %1").arg(QString::fromUtf8(error.what()));
+        unlisted = QString::fromUtf8(error.what()).toHtmlEscaped();
     }
-    if (!unrecorded.isEmpty()) {
-        QString text = AICodeError::has_errors() ? AICodeError::format_errors_for_display() + QStringLiteral("<br/>")
-                                                 : QString();
-        text += QStringLiteral("Compilation stopped: ") + unrecorded;
+    // The log gets them in the order they were met: the diagnostics came first.
+    keep_diagnostics(found);
+    if (!unlisted_log.isEmpty())
+        quillane_log(unlisted_log);
+    if (!unlisted.isEmpty()) {
+        QString text = m_kept.isEmpty() ? QString() : diagnosticreport::for_display(m_kept) + QStringLiteral("<br/>");
+        text += QStringLiteral("Compilation stopped: ") + unlisted;
         show_error(AI_CODE_ERRORS_TITLE, text);
-        AICodeError::clear_errors();
+        m_kept.clear();
         return;
     }
-    if (AICodeError::has_errors()) {
+    if (!m_kept.isEmpty()) {
         show_ai_errors();
         return;
     }

@@ -3,6 +3,7 @@
 // BraskAI code, with a Compute button that hands the text to the compiler (or the raw-code reader)
 // and the resulting commands to the window.
 #include "commandanalyser.h"
+#include "diagnostic.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,7 +31,11 @@ public:
     void change_hex(bool hex);
     void set_text_from_command(const QList<CommandAnalyser>& command_list);
     void set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list);
-    // Shows the AI code error record in one box, then clears it; nothing when it is empty.
+    // Keeps diagnostics (logging them) to be shown in the next error box: after a Markdown import,
+    // or with the next compile report when the import stopped on another failure.
+    void keep_diagnostics(const aisyntax::Diagnostics& diagnostics);
+    const aisyntax::Diagnostics& kept_diagnostics() const { return m_kept; }
+    // Shows the kept diagnostics in one box, then forgets them; nothing when there are none.
     void show_ai_errors();
     // True once the user typed into the view since it was last filled or computed.
     bool has_typed_text() const { return m_typed; }
@@ -65,6 +70,7 @@ private:
     bool m_typed = false;
     bool m_filling = false;
     QString m_failure_note;
+    aisyntax::Diagnostics m_kept; // not shown yet
     QPushButton* m_compute_button = nullptr;
     QTextEdit* m_text_edit = nullptr;
     CodeHighlighter* m_highlighter = nullptr; // colours the values of BraskAI code

@@ -9,36 +9,29 @@
 
 namespace {
 
-// Compilation errors go to standard error, one plain message per line; the record is then cleared.
-bool report_code_errors()
+// Compilation errors go to standard error, one plain message per line.
+bool report_code_errors(const aisyntax::Diagnostics& diagnostics)
 {
-    if (!AICodeError::has_errors())
-        return false;
-    for (const AICodeError::Entry& entry : AICodeError::get_errors())
-        cli_err(AIMarkdown::rich_text_to_plain(entry.message) + QLatin1Char('\n'));
-    AICodeError::clear_errors();
-    return true;
+    for (const aisyntax::Diagnostic& diagnostic : diagnostics)
+        cli_err(AIMarkdown::rich_text_to_plain(diagnostic.message) + QLatin1Char('\n'));
+    return !diagnostics.isEmpty();
 }
 
-// Runs a compilation step with a fresh error record and without echoing errors on standard output.
-// Returns false, after reporting them, when the step raised an AI code error or recorded any.
+// Runs a compilation step, handing it the list of diagnostics to fill. Returns false, after
+// reporting them, when the step raised an AI code error or listed any.
 template <class Step>
 bool compile_cleanly(Step step)
 {
-    struct QuietRecord {
-        QuietRecord() { AICodeError::set_auto_print(false); }
-        ~QuietRecord() { AICodeError::set_auto_print(true); }
-    } quiet;
-    AICodeError::clear_errors();
+    aisyntax::Diagnostics diagnostics;
     try {
-        step();
+        step(diagnostics);
     } catch (const AICodeError&) {
-        // Recorded when created: reported below with the others.
+        // Listed: reported below with the others.
     } catch (...) {
-        report_code_errors();
+        report_code_errors(diagnostics);
         throw;
     }
-    return !report_code_errors();
+    return !report_code_errors(diagnostics);
 }
 
 class AiRenderCommand : public CliCommand {
@@ -87,7 +80,9 @@ public:
         load_monster(monster, game_data, args[0]);
         const QString code = QString::fromUtf8(read_whole_file(args[2]));
         CodeCommandList commands;
-        if (!compile_cleanly([&] { commands = CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, code); }))
+        if (!compile_cleanly([&](aisyntax::Diagnostics& diagnostics) {
+                commands = CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, code, diagnostics);
+            }))
             return 1;
         monster.update_stop_on_list(game_data, commands);
         monster.battle_script_data.ai_data[section] = commands;
@@ -133,9 +128,9 @@ public:
         MonsterAnalyser monster(game_data);
         load_monster(monster, game_data, args[0]);
         const QString md = QString::fromUtf8(read_whole_file(args[1]));
-        if (!compile_cleanly([&] {
+        if (!compile_cleanly([&](aisyntax::Diagnostics& diagnostics) {
                 AIMarkdown::ai_data_from_md(md, game_data, CodeMonsterData::of(monster),
-                                            monster.battle_script_data.ai_data);
+                                            monster.battle_script_data.ai_data, diagnostics);
             }))
             return 1;
         monster.write_data_to_file(game_data, args[2]);

@@ -145,13 +145,11 @@ QList<QList<QList<int>>> sections_bytes(const QList<CodeCommandList>& sections)
 // Compiles code text against the fixed monster; false when the compiler refused it.
 bool compile(const QString& code, CodeCommandList& commands)
 {
-    AICodeError::clear_errors();
+    aisyntax::Diagnostics diagnostics;
     const bool ok = accepted([&] {
-        commands = CodeAnalyser::compute_brask_ai_code_to_command(game_data(), fixed_monster(), code);
+        commands = CodeAnalyser::compute_brask_ai_code_to_command(game_data(), fixed_monster(), code, diagnostics);
     });
-    const bool clean = ok && !AICodeError::has_errors();
-    AICodeError::clear_errors();
-    return clean;
+    return ok && diagnostics.isEmpty();
 }
 
 } // namespace
@@ -266,10 +264,10 @@ int fuzz_ai_markdown(const uint8_t* data, size_t size)
     const QString md = QString::fromUtf8(input_bytes(data, size));
     QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
     const auto before = sections_bytes(sections);
-    AICodeError::clear_errors();
-    const bool ok = accepted([&] { AIMarkdown::ai_data_from_md(md, gd, CodeMonsterData::of(monster), sections); });
-    const bool clean = ok && !AICodeError::has_errors();
-    AICodeError::clear_errors();
+    aisyntax::Diagnostics diagnostics;
+    const bool ok = accepted(
+        [&] { AIMarkdown::ai_data_from_md(md, gd, CodeMonsterData::of(monster), sections, diagnostics); });
+    const bool clean = ok && diagnostics.isEmpty();
     if (!ok) {
         check(sections_bytes(sections) == before, QStringLiteral("AI Markdown: a refused import changed sections"));
         return 0;
@@ -278,10 +276,10 @@ int fuzz_ai_markdown(const uint8_t* data, size_t size)
         return 0;
     const QString exported = AIMarkdown::md_from_ai_data(gd, sections);
     QList<CodeCommandList> again = monster.battle_script_data.ai_data;
-    AICodeError::clear_errors();
-    const bool reimported = accepted([&] { AIMarkdown::ai_data_from_md(exported, gd, CodeMonsterData::of(monster), again); });
-    const bool reclean = reimported && !AICodeError::has_errors();
-    AICodeError::clear_errors();
+    aisyntax::Diagnostics rediagnostics;
+    const bool reimported = accepted(
+        [&] { AIMarkdown::ai_data_from_md(exported, gd, CodeMonsterData::of(monster), again, rediagnostics); });
+    const bool reclean = reimported && rediagnostics.isEmpty();
     check(reclean, QStringLiteral("AI Markdown: the exported Markdown does not import:\n") + exported);
     check(sections_bytes(again) == sections_bytes(sections),
           QStringLiteral("AI Markdown: the exported Markdown imports to other sections:\n") + exported);

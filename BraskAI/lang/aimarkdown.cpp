@@ -111,7 +111,7 @@ QStringList AIMarkdown::fenced_blocks(const QString& md_text)
 }
 
 void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_data, const CodeMonsterData& monster,
-                                 QList<CodeCommandList>& ai_sections)
+                                 QList<CodeCommandList>& ai_sections, aisyntax::Diagnostics& diagnostics)
 {
     const QList<std::pair<QString, int>> blocks = numbered_blocks(md_text);
     if (blocks.size() > NB_MD_SECTION)
@@ -121,7 +121,8 @@ void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_da
     // The errors name the lines of the Markdown file.
     QList<CodeCommandList> compiled;
     for (const auto& [block, first_line] : blocks)
-        compiled.append(CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, block, first_line));
+        compiled.append(CodeAnalyser::compute_brask_ai_code_to_command(game_data, monster, block, diagnostics,
+                                                                       first_line));
     while (ai_sections.size() < compiled.size())
         ai_sections.append(CodeCommandList());
     for (qsizetype k = 0; k < compiled.size(); ++k)
@@ -129,7 +130,8 @@ void AIMarkdown::ai_data_from_md(const QString& md_text, const GameData& game_da
 }
 
 void AIMarkdown::create_ai_data_from_md(const QString& md_file, const GameData& game_data,
-                                        const CodeMonsterData& monster, QList<CodeCommandList>& ai_sections)
+                                        const CodeMonsterData& monster, QList<CodeCommandList>& ai_sections,
+                                        aisyntax::Diagnostics& diagnostics)
 {
-    ai_data_from_md(QString::fromUtf8(read_whole_file(md_file)), game_data, monster, ai_sections);
+    ai_data_from_md(QString::fromUtf8(read_whole_file(md_file)), game_data, monster, ai_sections, diagnostics);
 }

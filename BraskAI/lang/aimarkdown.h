@@ -40,11 +40,13 @@ public:
 
     // Compiles the k-th fenced block into ai_sections[k]. Every block is compiled before any section
     // is replaced, so a compilation that raises leaves every section as it was. More blocks than
-    // sections raise a ValueError before anything is compiled. Errors that the compiler only records
-    // (unknown function names, blank lines) are left in the error record for the caller to show.
+    // sections raise a ValueError before anything is compiled. The compiler's diagnostics (those it
+    // only lists, unknown function names and blank lines, too) are appended to diagnostics for the
+    // caller to show; they name the lines of the Markdown text.
     static void ai_data_from_md(const QString& md_text, const GameData& game_data, const CodeMonsterData& monster,
-                                QList<CodeCommandList>& ai_sections);
+                                QList<CodeCommandList>& ai_sections, aisyntax::Diagnostics& diagnostics);
     // Reads md_file (UTF-8) and imports it with ai_data_from_md.
     static void create_ai_data_from_md(const QString& md_file, const GameData& game_data,
-                                       const CodeMonsterData& monster, QList<CodeCommandList>& ai_sections);
+                                       const CodeMonsterData& monster, QList<CodeCommandList>& ai_sections,
+                                       aisyntax::Diagnostics& diagnostics);
 };

@@ -59,6 +59,23 @@ bool is_brace_line(const QString& line, QChar brace)
     return compact.size() == 1 && compact[0] == brace;
 }
 
+// The column (from 1) of the first character of text that is no blank, 0 for none.
+int first_column(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('\t'))
+            return int(i) + 1;
+    return 0;
+}
+
+// The error, about that line of the code text.
+template <class Error>
+Error at_line(Error error, int line)
+{
+    error.line = line;
+    return error;
+}
+
 const AIOpEntry& required_entry(const AIOpcodeTable& table, int op_code)
 {
     const AIOpEntry* entry = table.find_op(op_code);
@@ -187,10 +204,14 @@ QStringList element_slots(const QStringList& params)
 // ---------------------------------------------------------------------------------------------
 // CodeLine
 
-CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index,
-                   int number)
+namespace {
+
+// The command of one line; see CodeLine. The errors it lists or raises are about line `number`,
+// those raised below it included.
+std::optional<CommandAnalyser> compile_line(const GameData& game_data, const CodeMonsterData& monster,
+                                            aisyntax::Diagnostics& diagnostics, const QString& line,
+                                            int line_index, int number)
 {
-    const AICodeError::LineScope scope(number);
     const qsizetype comment_pos = line.indexOf(COMMENT);
     const QString code = comment_pos < 0 ? line : line.left(comment_pos);
     const QString comment = comment_pos < 0 ? QString() : line.mid(comment_pos + COMMENT.size());
@@ -199,8 +220,8 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
     if (compact == QLatin1String("{") || compact == QLatin1String("}"))
         throw LineUnexpectedCharaError(QStringLiteral("{{ or }}"), compact);
     if (compact.isEmpty()) {
-        EmptyLineError error;
-        return;
+        at_line(EmptyLineError(), number).report_to(diagnostics);
+        return std::nullopt;
     }
 
     const qsizetype colon = code.indexOf(QLatin1Char(':'));
@@ -217,6 +238,9 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
     const AIOpEntry* entry = table->find_func_name(func_name);
     if (!entry) {
         FuncNameNotFound error(func_name);
+        error.line = number;
+        error.column = first_column(code);
+        error.report_to(diagnostics);
         if (table->op_entries().isEmpty())
             throw LookupError(QStringLiteral("The AI opcode table is empty"));
         entry = &table->op_entries().first();
@@ -243,9 +267,21 @@ CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, co
         throw ParamCountError(wrong_param_count(params.size(), *entry));
     }
 
-    m_command = CommandAnalyser::from_text(entry->op_code, param_slots, game_data, monster.battle_text,
-                                           monster.info_stat_data, line_index, CommandAnalyser::DEFAULT_COLOR,
-                                           CurrentIfType::NONE, comment);
+    return CommandAnalyser::from_text(entry->op_code, param_slots, game_data, monster.battle_text,
+                                      monster.info_stat_data, line_index, CommandAnalyser::DEFAULT_COLOR,
+                                      CurrentIfType::NONE, comment);
+}
+
+} // namespace
+
+// The command is built in place: compiling is the hot path of a section.
+CodeLine::CodeLine(const GameData& game_data, const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics,
+                   const QString& line, int line_index, int number)
+try : m_command(compile_line(game_data, monster, diagnostics, line, line_index, number)) {
+} catch (AICodeError& error) {
+    // Rethrown at the end of the handler, about this line unless it names one already.
+    if (error.line == 0)
+        error.line = number;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,59 +309,56 @@ QString with_size(const QString& head, int size)
 
 void check_block(const CodeLines& section_lines, const QString& following, const QString& ending)
 {
-    if (section_lines.size() < 2) {
-        const AICodeError::LineScope scope(section_lines.number_at(0));
-        throw BracketError(QStringLiteral("Probably missing bracket"));
-    }
-    if (!is_brace_line(section_lines[1], QLatin1Char('{'))) {
-        const AICodeError::LineScope scope(section_lines.number_at(1));
-        throw BracketError(following + QStringLiteral("<b>") + section_lines[1].toHtmlEscaped() + QStringLiteral("</b>"));
-    }
+    if (section_lines.size() < 2)
+        throw at_line(BracketError(QStringLiteral("Probably missing bracket")), section_lines.number_at(0));
+    if (!is_brace_line(section_lines[1], QLatin1Char('{')))
+        throw at_line(BracketError(following + QStringLiteral("<b>") + section_lines[1].toHtmlEscaped() + QStringLiteral("</b>")),
+                      section_lines.number_at(1));
     const qsizetype last = section_lines.size() - 1;
-    if (section_lines.size() < 3 || !is_brace_line(section_lines[last], QLatin1Char('}'))) {
-        const AICodeError::LineScope scope(section_lines.number_at(last));
-        throw BracketError(ending + section_lines[last].toHtmlEscaped());
-    }
+    if (section_lines.size() < 3 || !is_brace_line(section_lines[last], QLatin1Char('}')))
+        throw at_line(BracketError(ending + section_lines[last].toHtmlEscaped()), section_lines.number_at(last));
 }
 
 } // namespace
 
-void CodeBlockSection::set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head,
-                                    int line_index, int number, const CodeCommandList& body, int size)
+void CodeBlockSection::set_commands(const GameData& game_data, const CodeMonsterData& monster,
+                                    aisyntax::Diagnostics& diagnostics, const QString& head, int line_index,
+                                    int number, const CodeCommandList& body, int size)
 {
     m_size = size;
-    const CodeLine head_line(game_data, monster, with_size(head, size), line_index, number);
+    const CodeLine head_line(game_data, monster, diagnostics, with_size(head, size), line_index, number);
     if (head_line.get_command())
         m_commands.append(*head_line.get_command());
     m_commands.append(body);
 }
 
 CodeIfSection::CodeIfSection(const GameData& game_data, const CodeMonsterData& monster,
-                             const CodeLines& section_lines, int line_index, const QString& next_line)
+                             aisyntax::Diagnostics& diagnostics, const CodeLines& section_lines, int line_index,
+                             const QString& next_line)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following if: "), QStringLiteral("Not a bracket ending if: "));
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
     const QString& head = section_lines[0];
-    const AICodeError::LineScope scope(section_lines.number_at(0));
     if (!CodeAnalyseTool::is_if_head(head, if_name))
-        throw SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
+        throw at_line(SectionError(QStringLiteral("Unexpected first line of if section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>")),
+                      section_lines.number_at(0));
 
     CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3), if_name,
-                                                         jump_name, game_data, monster);
+                                                         jump_name, game_data, monster, diagnostics);
     // A jump command on the next line (an else head or a plain jump) ends the block; otherwise the
     // block gets its own closing jump of distance 0.
     const bool connected = func_name_of(next_line) == jump_name;
     if (!connected)
         body.append(CommandAnalyser(OP_JUMP, {0, 0}, game_data, monster.battle_text, monster.info_stat_data,
                                     line_index));
-    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body,
+    set_commands(game_data, monster, diagnostics, head, line_index, section_lines.number_at(0), body,
                  size_of(body) + (connected ? JUMP_SIZE : 0));
 }
 
 CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterData& monster,
-                                 const CodeLines& section_lines, int line_index)
+                                 aisyntax::Diagnostics& diagnostics, const CodeLines& section_lines, int line_index)
     : CodeBlockSection(int(section_lines.size()))
 {
     check_block(section_lines, QStringLiteral("Not a bracket following else: "),
@@ -333,17 +366,19 @@ CodeElseSection::CodeElseSection(const GameData& game_data, const CodeMonsterDat
     const QString if_name = CodeAnalyser::if_func_name(game_data);
     const QString jump_name = CodeAnalyser::jump_func_name(game_data);
     const QString& head = section_lines[0];
-    const AICodeError::LineScope scope(section_lines.number_at(0));
+    const int number = section_lines.number_at(0);
     if (func_name_of(head) != jump_name)
-        throw SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
+        throw at_line(SectionError(QStringLiteral("Unexpected first line of else section: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>")),
+                      number);
 
     // The distance is the block's size: a value written on the head would take its place.
     if (code_part(head).contains(CommandAnalyser::PARAM_CHAR_LEFT))
-        throw LineError(QStringLiteral("An else head takes no value: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>"));
+        throw at_line(LineError(QStringLiteral("An else head takes no value: <b>") + head.toHtmlEscaped() + QStringLiteral("</b>")),
+                      number);
 
     const CodeCommandList body = CodeAnalyseTool::analyse_loop(section_lines.mid(2, section_lines.size() - 3),
-                                                               if_name, jump_name, game_data, monster);
-    set_commands(game_data, monster, head, line_index, section_lines.number_at(0), body, size_of(body));
+                                                               if_name, jump_name, game_data, monster, diagnostics);
+    set_commands(game_data, monster, diagnostics, head, line_index, number, body, size_of(body));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,11 +423,11 @@ CodeAnalyseTool::SearchResult CodeAnalyseTool::searching_if(const QStringList& l
 }
 
 CodeCommandList CodeAnalyseTool::analyse_lines(const CodeLines& lines, const GameData& game_data,
-                                               const CodeMonsterData& monster)
+                                               const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics)
 {
     CodeCommandList commands;
     for (int i = 0; i < lines.size(); ++i) {
-        const CodeLine line(game_data, monster, lines[i], i, lines.number_at(i));
+        const CodeLine line(game_data, monster, diagnostics, lines[i], i, lines.number_at(i));
         if (line.get_command())
             commands.append(*line.get_command());
     }
@@ -401,14 +436,15 @@ CodeCommandList CodeAnalyseTool::analyse_lines(const CodeLines& lines, const Gam
 
 CodeCommandList CodeAnalyseTool::analyse_loop(const CodeLines& lines, const QString& if_name,
                                               const QString& else_name, const GameData& game_data,
-                                              const CodeMonsterData& monster)
+                                              const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics)
 {
     CodeCommandList commands;
     // Every pass that finds a head consumes at least the head and the line after it, so the start
     // moves forward each time.
     qsizetype start = 0;
     while (true) {
-        const RoundResult round = analyse_one_round(lines.mid(start), if_name, else_name, game_data, monster);
+        const RoundResult round = analyse_one_round(lines.mid(start), if_name, else_name, game_data, monster,
+                                                    diagnostics);
         commands.append(round.commands);
         start += round.last_consumed + 1;
         if (round.head == -1 || start >= lines.size())
@@ -419,28 +455,27 @@ CodeCommandList CodeAnalyseTool::analyse_loop(const CodeLines& lines, const QStr
 
 CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const CodeLines& lines, const QString& if_name,
                                                                 const QString& else_name, const GameData& game_data,
-                                                                const CodeMonsterData& monster)
+                                                                const CodeMonsterData& monster,
+                                                                aisyntax::Diagnostics& diagnostics)
 {
     RoundResult round;
     const SearchResult found = searching_if(lines.text, if_name, else_name);
     round.head = found.head;
     if (found.head == -1) {
-        round.commands = analyse_lines(lines, game_data, monster);
+        round.commands = analyse_lines(lines, game_data, monster, diagnostics);
         round.last_consumed = int(lines.size()) - 1;
         return round;
     }
-    round.commands = analyse_lines(lines.mid(0, found.head), game_data, monster);
-    if (found.end == -1) {
-        const AICodeError::LineScope scope(lines.number_at(found.head));
-        throw BracketError(QStringLiteral("Probably missing bracket"));
-    }
+    round.commands = analyse_lines(lines.mid(0, found.head), game_data, monster, diagnostics);
+    if (found.end == -1)
+        throw at_line(BracketError(QStringLiteral("Probably missing bracket")), lines.number_at(found.head));
 
     const CodeLines section = lines.mid(found.head, found.end - found.head + 1);
     if (found.kind == SectionKind::IF) {
         const QString next_line = found.end + 1 < lines.size() ? lines[found.end + 1] : QString();
-        round.commands.append(CodeIfSection(game_data, monster, section, found.head, next_line).get_command());
+        round.commands.append(CodeIfSection(game_data, monster, diagnostics, section, found.head, next_line).get_command());
     } else {
-        round.commands.append(CodeElseSection(game_data, monster, section, found.head).get_command());
+        round.commands.append(CodeElseSection(game_data, monster, diagnostics, section, found.head).get_command());
     }
     round.last_consumed = found.end;
     return round;
@@ -449,25 +484,33 @@ CodeAnalyseTool::RoundResult CodeAnalyseTool::analyse_one_round(const CodeLines&
 // ---------------------------------------------------------------------------------------------
 // CodeAnalyser
 
-CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines)
+CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines,
+                           aisyntax::Diagnostics& diagnostics)
     : m_game_data(game_data), m_monster(monster)
 {
     CodeLines numbered{lines, {}};
     for (int i = 0; i < lines.size(); ++i)
         numbered.number.append(i + 1);
-    analyse_code(numbered);
+    analyse_code(numbered, diagnostics);
 }
 
-CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines)
+CodeAnalyser::CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines,
+                           aisyntax::Diagnostics& diagnostics)
     : m_game_data(game_data), m_monster(monster)
 {
-    analyse_code(lines);
+    analyse_code(lines, diagnostics);
 }
 
-void CodeAnalyser::analyse_code(const CodeLines& lines)
+void CodeAnalyser::analyse_code(const CodeLines& lines, aisyntax::Diagnostics& diagnostics)
 {
-    m_commands = CodeAnalyseTool::analyse_loop(lines, if_func_name(m_game_data), jump_func_name(m_game_data),
-                                               m_game_data, m_monster);
+    try {
+        m_commands = CodeAnalyseTool::analyse_loop(lines, if_func_name(m_game_data), jump_func_name(m_game_data),
+                                                   m_game_data, m_monster, diagnostics);
+    } catch (const AICodeError& error) {
+        // The error that stops compiling is the last of the list.
+        error.report_to(diagnostics);
+        throw;
+    }
     for (int i = 0; i < m_commands.size(); ++i)
         m_commands[i].line_index = i;
     // Decode again in order: an if on the last command type names the last attack's id for the
@@ -502,7 +545,8 @@ QStringList CodeAnalyser::split_lines(const QString& text)
 
 CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& game_data,
                                                                const CodeMonsterData& monster,
-                                                               const QString& code_text, int first_line)
+                                                               const QString& code_text,
+                                                               aisyntax::Diagnostics& diagnostics, int first_line)
 {
     const QString unfolded_text = CodePreprocessing::transform_all_elseif_blocks(code_text);
     const QStringList unfolded = split_lines(unfolded_text);
@@ -516,7 +560,7 @@ CodeCommandList CodeAnalyser::compute_brask_ai_code_to_command(const GameData& g
         for (int& number : numbers)
             number += first_line - 1;
     }
-    return CodeAnalyser(game_data, monster, CodeLines{unfolded, numbers}).get_command();
+    return CodeAnalyser(game_data, monster, CodeLines{unfolded, numbers}, diagnostics).get_command();
 }
 
 QString CodeAnalyser::if_func_name(const GameData& game_data)

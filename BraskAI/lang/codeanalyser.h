@@ -10,13 +10,14 @@
 //   block         a "{" line, the block's lines, a "}" line
 // Only the function name and the bracketed values count; the words around them are ignored.
 //
-// Failures: errors of the AICodeError family enter the shared record when created, with the number
-// of the line of the code text they are about.
-// FuncNameNotFound and EmptyLineError are recorded and compiling goes on; every other one is raised
-// and stops the compilation. A parameter text that its type cannot convert raises
-// ParamConversionError (not recorded). A caller treats a compilation as failed when it raises or
-// when the record holds anything afterwards.
+// Failures: errors of the AICodeError family become diagnostics in the list the caller passes,
+// with the number of the line of the code text they are about, in the order they are found.
+// FuncNameNotFound and EmptyLineError are only listed and compiling goes on; every other one is
+// listed and raised, and stops the compilation. A parameter text that its type cannot convert
+// raises ParamConversionError (not listed). A caller treats a compilation as failed when it raises
+// or when the list holds anything afterwards.
 #include "commandanalyser.h"
+#include "diagnostic.h"
 
 #include <QList>
 #include <QString>
@@ -61,9 +62,9 @@ struct CodeLines {
 class CodeLine {
 public:
     // `number` is the line's number in the code text, for the errors about it.
-    CodeLine(const GameData& game_data, const CodeMonsterData& monster, const QString& line, int line_index,
-             int number = 0);
-    // The command, or nothing for a blank or comment-only line (recorded as EmptyLineError).
+    CodeLine(const GameData& game_data, const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics,
+             const QString& line, int line_index, int number = 0);
+    // The command, or nothing for a blank or comment-only line (listed as EmptyLineError).
     const std::optional<CommandAnalyser>& get_command() const { return m_command; }
 
 private:
@@ -82,8 +83,8 @@ public:
 protected:
     explicit CodeBlockSection(int nb_line) : m_nb_line(nb_line) {}
     // Compiles `head` with `size` as its distance and places it before `body`.
-    void set_commands(const GameData& game_data, const CodeMonsterData& monster, const QString& head, int line_index,
-                      int number, const CodeCommandList& body, int size);
+    void set_commands(const GameData& game_data, const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics,
+                      const QString& head, int line_index, int number, const CodeCommandList& body, int size);
 
 private:
     CodeCommandList m_commands;
@@ -95,15 +96,15 @@ private:
 // is a jump command that closes it (an else head or a plain jump).
 class CodeIfSection : public CodeBlockSection {
 public:
-    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& section_lines,
-                  int line_index, const QString& next_line);
+    CodeIfSection(const GameData& game_data, const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics,
+                  const CodeLines& section_lines, int line_index, const QString& next_line);
 };
 
 // An else head with its block: a forward jump over the block, then the block's commands.
 class CodeElseSection : public CodeBlockSection {
 public:
-    CodeElseSection(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& section_lines,
-                    int line_index);
+    CodeElseSection(const GameData& game_data, const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics,
+                    const CodeLines& section_lines, int line_index);
 };
 
 // The loop that separates plain command lines from if and else sections.
@@ -132,33 +133,40 @@ public:
     static SearchResult searching_if(const QStringList& lines, const QString& if_name, const QString& else_name);
     // Every line compiled as a command line, in order.
     static CodeCommandList analyse_lines(const CodeLines& lines, const GameData& game_data,
-                                         const CodeMonsterData& monster);
+                                         const CodeMonsterData& monster, aisyntax::Diagnostics& diagnostics);
     // The section loop over all lines.
     static CodeCommandList analyse_loop(const CodeLines& lines, const QString& if_name, const QString& else_name,
-                                        const GameData& game_data, const CodeMonsterData& monster);
+                                        const GameData& game_data, const CodeMonsterData& monster,
+                                        aisyntax::Diagnostics& diagnostics);
     // One pass: the plain lines before the first head, then that head's section.
     static RoundResult analyse_one_round(const CodeLines& lines, const QString& if_name, const QString& else_name,
-                                         const GameData& game_data, const CodeMonsterData& monster);
+                                         const GameData& game_data, const CodeMonsterData& monster,
+                                         aisyntax::Diagnostics& diagnostics);
 };
 
 class CodeAnalyser {
 public:
     static inline const QString ELSE_TEXT = QStringLiteral("ELSE");
 
-    // Compiles the lines at construction (numbered 1, 2, ... when no numbers are given).
-    CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines);
-    CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines);
+    // Compiles the lines at construction (numbered 1, 2, ... when no numbers are given), appending
+    // what it finds to diagnostics.
+    CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const QStringList& lines,
+                 aisyntax::Diagnostics& diagnostics);
+    CodeAnalyser(const GameData& game_data, const CodeMonsterData& monster, const CodeLines& lines,
+                 aisyntax::Diagnostics& diagnostics);
     const CodeCommandList& get_command() const { return m_commands; }
 
     // Code text to commands: unfolds else-if heads, splits the text into lines and compiles them.
-    // The errors name the lines counting the text's first line as first_line.
+    // The diagnostics name the lines counting the text's first line as first_line.
     static CodeCommandList compute_brask_ai_code_to_command(const GameData& game_data, const CodeMonsterData& monster,
-                                                            const QString& code_text, int first_line = 1);
+                                                            const QString& code_text,
+                                                            aisyntax::Diagnostics& diagnostics, int first_line = 1);
     template <class Monster>
     static CodeCommandList compute_brask_ai_code_to_command(const GameData& game_data, const Monster& monster,
-                                                            const QString& code_text)
+                                                            const QString& code_text,
+                                                            aisyntax::Diagnostics& diagnostics)
     {
-        return compute_brask_ai_code_to_command(game_data, CodeMonsterData::of(monster), code_text);
+        return compute_brask_ai_code_to_command(game_data, CodeMonsterData::of(monster), code_text, diagnostics);
     }
 
     // Commands to code text: one line per command or head, each ending with a newline, four
@@ -173,7 +181,7 @@ public:
     static QString jump_func_name(const GameData& game_data);
 
 private:
-    void analyse_code(const CodeLines& lines);
+    void analyse_code(const CodeLines& lines, aisyntax::Diagnostics& diagnostics);
 
     const GameData& m_game_data;
     CodeMonsterData m_monster;

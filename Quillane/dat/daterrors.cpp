@@ -1,26 +1,11 @@
 #include "daterrors.h"
 
-#include "quillanelog.h"
-
 namespace {
 
 // The messages are rich text: what the user typed is escaped, so that a "<" shows as written.
 QString escaped(const QString& user_text)
 {
     return user_text.toHtmlEscaped();
-}
-
-// The shared record lives as long as the program; only the GUI thread touches it.
-struct ErrorRecord {
-    QList<AICodeError::Entry> entries;
-    bool auto_print = true;
-    int line = 0; // of the innermost line scope
-};
-
-ErrorRecord& error_record()
-{
-    static ErrorRecord record;
-    return record;
 }
 
 } // namespace
@@ -31,74 +16,20 @@ AICodeError::AICodeError(const QString& message, const QVariantMap& context)
 }
 
 AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
-    : message(message), timestamp(QDateTime::currentDateTime()), context(context), line(error_record().line),
-      m_title(title), m_what(message.toStdString())
+    : message(message), timestamp(QDateTime::currentDateTime()), context(context), m_title(title),
+      m_what(message.toStdString())
 {
-    record();
 }
 
-AICodeError::LineScope::LineScope(int line) : m_previous(error_record().line)
+aisyntax::Diagnostic AICodeError::diagnostic() const
 {
-    error_record().line = line;
+    return aisyntax::Diagnostic{line, column, m_title, message, context};
 }
 
-AICodeError::LineScope::~LineScope()
+void AICodeError::report_to(aisyntax::Diagnostics& diagnostics) const
 {
-    error_record().line = m_previous;
-}
-
-void AICodeError::record()
-{
-    // An error without a message tells the user nothing: it is not recorded.
-    if (message.isEmpty())
-        return;
-    ErrorRecord& rec = error_record();
-    rec.entries.append(Entry{m_title, message, timestamp, context, line});
-    if (rec.auto_print)
-        quillane_log(message);
-}
-
-QList<AICodeError::Entry> AICodeError::get_errors()
-{
-    return error_record().entries;
-}
-
-QStringList AICodeError::get_error_messages()
-{
-    QStringList messages;
-    for (const Entry& entry : error_record().entries)
-        messages.append((entry.line > 0 ? QStringLiteral("line %1: ").arg(entry.line) : QString()) + QStringLiteral("<i>") + entry.title + QStringLiteral("</i> - ") + entry.message);
-    return messages;
-}
-
-bool AICodeError::has_errors()
-{
-    return !error_record().entries.isEmpty();
-}
-
-int AICodeError::get_error_count()
-{
-    return int(error_record().entries.size());
-}
-
-void AICodeError::clear_errors()
-{
-    error_record().entries.clear();
-}
-
-QString AICodeError::format_errors_for_display()
-{
-    if (!has_errors())
-        return QStringLiteral("No errors");
-    QStringList lines;
-    for (const QString& text : get_error_messages())
-        lines.append(QStringLiteral("• ") + text + QStringLiteral("<br/>"));
-    return QStringLiteral("Found %1 error(s):<br/>").arg(get_error_count()) + lines.join(QLatin1Char('\n'));
-}
-
-void AICodeError::set_auto_print(bool enabled)
-{
-    error_record().auto_print = enabled;
+    if (!message.isEmpty())
+        diagnostics.append(diagnostic());
 }
 
 FuncNameNotFound::FuncNameNotFound(const QString& func_name, const QVariantMap& context)

@@ -1,72 +1,42 @@
 #pragma once
 // Errors of the monster battle file and of the AI code language.
 //
-// AICodeError and its subclasses record themselves in one program-wide record when they are
-// created (thrown or not), so one compilation can report several problems at once; the code
-// view shows the whole record after a run and then clears it. Their messages are rich text.
+// An AICodeError is a value like any exception: the compiler turns the ones it meets into
+// diagnostics (aisyntax::Diagnostic) and hands them to its caller, so one compilation can report
+// several problems at once. Their messages are rich text.
+#include "diagnostic.h"
 #include "quillaneerrors.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 #include <exception>
 #include <string>
 
 class AICodeError : public std::exception {
 public:
-    // One entry of the shared record; title is the class name of the error.
-    struct Entry {
-        QString title;
-        QString message;
-        QDateTime timestamp;
-        QVariantMap context;
-        int line = 0; // line of the code text the error is about (from 1), 0 for none
-    };
-
-    // While one is alive, the errors created are about that line of the code text (the innermost
-    // scope counts). Line 0 means none.
-    class LineScope {
-    public:
-        explicit LineScope(int line);
-        ~LineScope();
-        LineScope(const LineScope&) = delete;
-        LineScope& operator=(const LineScope&) = delete;
-
-    private:
-        int m_previous;
-    };
-
     explicit AICodeError(const QString& message = QString(), const QVariantMap& context = QVariantMap());
 
     const char* what() const noexcept override { return m_what.c_str(); }
-    // The class name shown to the user as the title of the record's entry.
+    // The class name shown to the user as the title of the error.
     const QString& title() const { return m_title; }
+
+    // The error as a diagnostic, and appended to a list of them unless its message is empty (an
+    // error without a message tells the user nothing).
+    aisyntax::Diagnostic diagnostic() const;
+    void report_to(aisyntax::Diagnostics& diagnostics) const;
 
     QString message;
     QDateTime timestamp;
     QVariantMap context;
-    int line = 0;
-
-    // Operations on the shared record.
-    static QList<Entry> get_errors();
-    // "<i>title</i> - message", after "line N: " for an error about a line.
-    static QStringList get_error_messages();
-    static bool has_errors();
-    static int get_error_count();
-    static void clear_errors();
-    static QString format_errors_for_display();
-    static void set_auto_print(bool enabled);
+    int line = 0;   // of the code text the error is about (from 1), 0 for none
+    int column = 0; // from 1, 0 where not known
 
 protected:
-    // Subclasses pass their own class name, which the record keeps as the entry's title
-    // (a virtual call would not reach them from the base constructor).
+    // Subclasses pass their own class name, which is the error's title.
     AICodeError(const QString& title, const QString& message, const QVariantMap& context);
 
 private:
-    void record();
-
     QString m_title;
     std::string m_what;
 };
@@ -128,7 +98,7 @@ KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetSlotError)
 #undef KELVORN_DECLARE_MESSAGE_ERROR
 
 // A parameter text that cannot be turned into a byte for a type without an error of its own
-// (int, percent, monster, activate, variables ...). Not part of the recorded family: it abandons
+// (int, percent, monster, activate, variables ...). Not part of the AI code family: it abandons
 // the compilation and reaches the log through the caller.
 class ParamConversionError : public ValueError {
 public:

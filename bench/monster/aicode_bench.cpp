@@ -48,14 +48,13 @@ void BM_CompileSection(benchmark::State& state)
     MonsterAnalyser& m = monster(static_cast<int>(state.range(0)));
     const CommandList& section = m.battle_script_data.ai_data[1];
     const QString code = AIMarkdown::plain_code_from_commands(store(), section);
-    AICodeError::set_auto_print(false);
     for (auto _ : state) {
-        const CodeCommandList commands = CodeAnalyser::compute_brask_ai_code_to_command(store(), m, code);
+        aisyntax::Diagnostics diagnostics;
+        const CodeCommandList commands = CodeAnalyser::compute_brask_ai_code_to_command(store(), m, code, diagnostics);
         benchmark::DoNotOptimize(commands.constData());
         if (commands.size() != section.size())
             state.SkipWithError("the compiled section differs in length");
     }
-    AICodeError::clear_errors();
     state.counters["commands"] = static_cast<double>(section.size());
     state.SetComplexityN(section.size());
 }

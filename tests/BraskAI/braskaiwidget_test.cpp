@@ -71,7 +71,6 @@ private slots:
     {
         m_path = m_dir.filePath(QStringLiteral("c0m012.dat"));
         write_file(m_path, monster_fixture().build());
-        AICodeError::clear_errors();
     }
 
     void starts_empty_in_braskai_code_on_enemy_turn()
@@ -248,7 +247,7 @@ private slots:
         QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
         QCOMPARE(editor->command_widgets().size(), before.size());
         QCOMPARE(text->toPlainText(), code);
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(editor->code_widget()->kept_diagnostics().isEmpty());
 
         // Nor does the mode change under it.
         editor->expert_selector()->setCurrentIndex(0);
@@ -405,7 +404,7 @@ private slots:
         QCOMPARE(catcher.messages[0].title, QStringLiteral("AI code Errors"));
         QCOMPARE(bytes_of(editor->brask_manager().ai_data()[1]), before);
         QCOMPARE(editor->command_widgets().size(), before.size());
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(editor->code_widget()->kept_diagnostics().isEmpty());
     }
 
     void raw_code_round_trip_in_both_bases()
@@ -580,7 +579,41 @@ private slots:
             QCOMPARE(bytes_of(editor->brask_manager().ai_data()[section]), bytes_of(before[section]));
         QCOMPARE(editor->command_widgets().size(), before[1].size());
         QCOMPARE(editor->code_widget()->text_edit()->toPlainText(), typed);
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(editor->code_widget()->kept_diagnostics().isEmpty());
+    }
+
+    // What the compiler lists during an import is shown after it; when the import stops on another
+    // failure, it comes with the next compile report.
+    void markdown_import_diagnostics_reach_the_box()
+    {
+        auto editor = open_editor();
+        MessageCatcher catcher;
+        const QString unknown = m_dir.filePath(QStringLiteral("unknown.md"));
+        write_file(unknown, QByteArray("# Init code\n```\nnosuchfunc: x\nstop: Stop\n```\n"));
+        editor->import_md(unknown);
+        QCOMPARE(catcher.messages.size(), 1);
+        QCOMPARE(catcher.messages[0].title, QStringLiteral("AI code Errors"));
+        QVERIFY2(catcher.messages[0].text.contains(QStringLiteral("• line 3: <i>FuncNameNotFound</i>")),
+                 qPrintable(catcher.messages[0].text));
+        QVERIFY(editor->code_widget()->kept_diagnostics().isEmpty());
+
+        const QString stopped = m_dir.filePath(QStringLiteral("stopped.md"));
+        write_file(stopped, QByteArray("```\nnosuchfunc: x\n```\n```\nprepareAnim: [three]\n```\n"));
+        const BraskManager::AISections before = editor->brask_manager().ai_data();
+        editor->import_md(stopped);
+        QCOMPARE(catcher.messages.size(), 2);
+        QVERIFY(catcher.messages[1].title != QStringLiteral("AI code Errors"));
+        for (int section = 0; section < 5; ++section)
+            QCOMPARE(bytes_of(editor->brask_manager().ai_data()[section]), bytes_of(before[section]));
+        QCOMPARE(editor->code_widget()->kept_diagnostics().size(), 1);
+
+        editor->code_widget()->text_edit()->setPlainText(QStringLiteral("target: [201]\n"));
+        QTest::mouseClick(editor->code_widget()->compute_button(), Qt::LeftButton);
+        QCOMPARE(catcher.messages.size(), 3);
+        QCOMPARE(catcher.messages[2].title, QStringLiteral("AI code Errors"));
+        QVERIFY2(catcher.messages[2].text.contains(QStringLiteral("• line 2: <i>FuncNameNotFound</i>")),
+                 qPrintable(catcher.messages[2].text));
+        QVERIFY(editor->code_widget()->kept_diagnostics().isEmpty());
     }
 
     void save_then_reload_gives_the_same_bytes()

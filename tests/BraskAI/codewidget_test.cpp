@@ -48,7 +48,6 @@ struct Fixture {
 class CodeWidgetTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { AICodeError::clear_errors(); }
 
     // BraskAI code shows its values ("[...]") in the commands' colour, comments aside; raw code
     // is not coloured.
@@ -191,7 +190,7 @@ private slots:
         fixture.view->text_edit()->setPlainText(QStringLiteral("nosuchfunc: [1]\ntarget: [201]\n"));
         MessageCatcher catcher;
         bool record_full_while_open = false;
-        catcher.while_open = [&] { record_full_while_open = AICodeError::has_errors(); };
+        catcher.while_open = [&] { record_full_while_open = !fixture.view->kept_diagnostics().isEmpty(); };
         fixture.compute();
         QCOMPARE(fixture.hook_calls, 0);
         QCOMPARE(catcher.messages.size(), 1);
@@ -199,7 +198,7 @@ private slots:
         QVERIFY(catcher.messages[0].text.startsWith(QStringLiteral("Found ")));
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("FuncNameNotFound")));
         QVERIFY(record_full_while_open);
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(fixture.view->kept_diagnostics().isEmpty());
     }
 
     void braskai_errors_name_their_lines()
@@ -224,7 +223,7 @@ private slots:
         QCOMPARE(fixture.hook_calls, 0);
         QCOMPARE(catcher.messages.size(), 1);
         QVERIFY(catcher.messages[0].text.contains(QStringLiteral("LineUnexpectedCharaError")));
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(fixture.view->kept_diagnostics().isEmpty());
     }
 
     // Typed text is what the window must not drop: filling the view is no typing, a base switch
@@ -286,10 +285,10 @@ private slots:
         MessageCatcher catcher;
         fixture.view->show_ai_errors();
         QVERIFY(catcher.messages.isEmpty());
-        FuncNameNotFound error(QStringLiteral("foo"));
+        fixture.view->keep_diagnostics({FuncNameNotFound(QStringLiteral("foo")).diagnostic()});
         fixture.view->show_ai_errors();
         QCOMPARE(catcher.messages.size(), 1);
-        QVERIFY(!AICodeError::has_errors());
+        QVERIFY(fixture.view->kept_diagnostics().isEmpty());
     }
 };
 

@@ -97,12 +97,11 @@ QString code_view_text(const GameData& gd, const CodeCommandList& section)
     return document.toPlainText();
 }
 
-QString record_text()
+QString record_text(const aisyntax::Diagnostics& diagnostics)
 {
     QString out;
-    for (const AICodeError::Entry& entry : AICodeError::get_errors())
-        out += QStringLiteral("recorded: ") + entry.title + QStringLiteral(" - ") + entry.message + QLatin1Char('\n');
-    AICodeError::clear_errors();
+    for (const aisyntax::Diagnostic& entry : diagnostics)
+        out += QStringLiteral("recorded: ") + entry.kind + QStringLiteral(" - ") + entry.message + QLatin1Char('\n');
     return out;
 }
 
@@ -126,7 +125,6 @@ class AIGoldenTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase() { AICodeError::set_auto_print(true); }
     void monsters_data();
     void monsters();
 
@@ -139,8 +137,6 @@ void AIGoldenTest::initTestCase()
 {
     m_game_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
     m_game_data->load_all();
-    AICodeError::set_auto_print(false);
-    AICodeError::clear_errors();
 }
 
 QString AIGoldenTest::render(const QByteArray& file) const
@@ -167,8 +163,10 @@ QString AIGoldenTest::render(const QByteArray& file) const
         out += plain;
         out += QStringLiteral("==== section %1 compiled\n").arg(k);
         CodeCommandList compiled;
-        out += outcome([&] { compiled = CodeAnalyser::compute_brask_ai_code_to_command(gd, monster, plain); });
-        out += record_text();
+        aisyntax::Diagnostics diagnostics;
+        out += outcome(
+            [&] { compiled = CodeAnalyser::compute_brask_ai_code_to_command(gd, monster, plain, diagnostics); });
+        out += record_text(diagnostics);
         out += bytes_of(compiled) + QLatin1Char('\n');
         out += QStringLiteral("same bytes: ") + (bytes_of(compiled) == bytes_of(section) ? "yes" : "no") + QLatin1Char('\n');
     }
@@ -177,8 +175,9 @@ QString AIGoldenTest::render(const QByteArray& file) const
     out += md;
     out += QStringLiteral("==== markdown imported\n");
     QList<CodeCommandList> imported = sections;
-    out += outcome([&] { AIMarkdown::ai_data_from_md(md, gd, CodeMonsterData::of(monster), imported); });
-    out += record_text();
+    aisyntax::Diagnostics diagnostics;
+    out += outcome([&] { AIMarkdown::ai_data_from_md(md, gd, CodeMonsterData::of(monster), imported, diagnostics); });
+    out += record_text(diagnostics);
     for (const CodeCommandList& section : imported)
         out += bytes_of(section) + QLatin1Char('\n');
     return out;

@@ -3,6 +3,7 @@
 #include "aicodebytes.h"
 #include "commandbytes.h"
 #include "daterrors.h"
+#include "diagnosticreport.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
 #include "monsterfixture.h"
@@ -24,6 +25,7 @@ class AIMarkdownTest : public QObject {
 private:
     std::unique_ptr<GameData> m_game_data;
     QByteArray m_file;
+    aisyntax::Diagnostics m_diagnostics; // of the current test's imports
 
     GameData& gd() { return *m_game_data; }
 
@@ -52,7 +54,7 @@ private slots:
         m_file = fixture.build();
     }
 
-    void cleanup() { AICodeError::clear_errors(); }
+    void cleanup() { m_diagnostics.clear(); }
 
     void rich_text_to_plain_data()
     {
@@ -144,8 +146,8 @@ private slots:
         QCOMPARE(lines.value(6), QStringLiteral("prepareAnim: Prepare animation sequence [3]"));
         QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
         AIMarkdown::ai_data_from_md(AIMarkdown::md_from_ai_data(gd(), sections), gd(), CodeMonsterData::of(monster),
-                                    sections);
-        QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::get_error_messages().join('\n')));
+                                    sections, m_diagnostics);
+        QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::messages(m_diagnostics).join('\n')));
         QCOMPARE(command_bytes(sections[0]), command_bytes(monster.battle_script_data.ai_data[0]));
     }
 
@@ -163,8 +165,8 @@ private slots:
         for (int j = 0; j < 5; ++j)
             imported.battle_script_data.ai_data[j].clear();
         AIMarkdown::create_ai_data_from_md(md_file, gd(), CodeMonsterData::of(imported),
-                                           imported.battle_script_data.ai_data);
-        QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::get_error_messages().join('\n')));
+                                           imported.battle_script_data.ai_data, m_diagnostics);
+        QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::messages(m_diagnostics).join('\n')));
         for (int j = 0; j < 5; ++j)
             QCOMPARE(command_bytes(imported.battle_script_data.ai_data[j]).toHex(),
                      command_bytes(monster.battle_script_data.ai_data[j]).toHex());
@@ -180,7 +182,7 @@ private slots:
 
         // One block: only the first section changes.
         AIMarkdown::ai_data_from_md("# Init code\n```\nprepareAnim: [7]\nstop: Stop\n```\n", gd(),
-                                    CodeMonsterData::of(monster), sections);
+                                    CodeMonsterData::of(monster), sections, m_diagnostics);
         QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
         QCOMPARE(command_bytes(sections[1]), before);
 
@@ -189,7 +191,7 @@ private slots:
                                 "AND [3] [==] [1]\nprepareAnim: [2]\n```\n";
         OutputCapture quiet;
         QVERIFY_THROWS_EXCEPTION(BracketError, AIMarkdown::ai_data_from_md(failing, gd(), CodeMonsterData::of(monster),
-                                                                           sections));
+                                                                           sections, m_diagnostics));
         quiet.text();
         QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
 
@@ -198,11 +200,11 @@ private slots:
         for (int i = 0; i < 6; ++i)
             six += QStringLiteral("```\nstop: Stop\n```\n");
         QVERIFY_THROWS_EXCEPTION(ValueError,
-                                 AIMarkdown::ai_data_from_md(six, gd(), CodeMonsterData::of(monster), sections));
+                                 AIMarkdown::ai_data_from_md(six, gd(), CodeMonsterData::of(monster), sections, m_diagnostics));
         QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
 
         // No block: nothing changes.
-        AIMarkdown::ai_data_from_md("# Empty\n", gd(), CodeMonsterData::of(monster), sections);
+        AIMarkdown::ai_data_from_md("# Empty\n", gd(), CodeMonsterData::of(monster), sections, m_diagnostics);
         QCOMPARE(command_bytes(sections[0]), hex("0507 00"));
     }
 
@@ -213,14 +215,14 @@ private slots:
         QList<CodeCommandList> sections = monster.battle_script_data.ai_data;
         OutputCapture quiet;
         AIMarkdown::ai_data_from_md("```\nnoSuchFunction: no parameters\n\nstop: Stop\n```\n", gd(), CodeMonsterData::of(monster),
-                                    sections);
+                                    sections, m_diagnostics);
         quiet.text();
-        QCOMPARE(AICodeError::get_error_count(), 2);
-        QCOMPARE(AICodeError::get_errors()[0].title, QStringLiteral("FuncNameNotFound"));
-        QCOMPARE(AICodeError::get_errors()[1].title, QStringLiteral("EmptyLineError"));
+        QCOMPARE(m_diagnostics.size(), 2);
+        QCOMPARE(m_diagnostics[0].kind, QStringLiteral("FuncNameNotFound"));
+        QCOMPARE(m_diagnostics[1].kind, QStringLiteral("EmptyLineError"));
         // Named by their lines in the Markdown file.
-        QCOMPARE(AICodeError::get_errors()[0].line, 2);
-        QCOMPARE(AICodeError::get_errors()[1].line, 3);
+        QCOMPARE(m_diagnostics[0].line, 2);
+        QCOMPARE(m_diagnostics[1].line, 3);
     }
 };
 

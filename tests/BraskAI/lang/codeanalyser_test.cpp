@@ -2,6 +2,7 @@
 #include "codeanalyser.h"
 #include "commandbytes.h"
 #include "daterrors.h"
+#include "diagnosticreport.h"
 #include "gamedata.h"
 
 #include <QRandomGenerator>
@@ -18,7 +19,6 @@ class CodeAnalyserTest : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void compile_data();
     void compile();
@@ -40,6 +40,8 @@ private slots:
 
 private:
     CodeCommandList compile_text(const QString& text) const;
+    // What the compilations of the current test found.
+    mutable aisyntax::Diagnostics m_diagnostics;
     CodeCommandList from_bytes(const QByteArray& bytes) const;
     QString plain_of(const QString& rendered) const;
     QByteArray round_trip(const QByteArray& bytes, QString* rendered = nullptr) const;
@@ -88,22 +90,17 @@ void CodeAnalyserTest::initTestCase()
     m_game_data->load_card_data();
     m_table = AIOpcodeTable::for_game_data(*m_game_data);
     m_monster.battle_text = [] { return QStringList{"Hello", "Bye", "Again"}; };
-    AICodeError::set_auto_print(false);
 }
 
 void CodeAnalyserTest::init()
 {
-    AICodeError::clear_errors();
+    m_diagnostics.clear();
 }
 
-void CodeAnalyserTest::cleanupTestCase()
-{
-    AICodeError::set_auto_print(true);
-}
 
 CodeCommandList CodeAnalyserTest::compile_text(const QString& text) const
 {
-    return CodeAnalyser::compute_brask_ai_code_to_command(*m_game_data, m_monster, text);
+    return CodeAnalyser::compute_brask_ai_code_to_command(*m_game_data, m_monster, text, m_diagnostics);
 }
 
 CodeCommandList CodeAnalyserTest::from_bytes(const QByteArray& bytes) const
@@ -179,7 +176,7 @@ void CodeAnalyserTest::compile()
     QFETCH(QByteArray, expected);
     const CodeCommandList commands = compile_text(text);
     QCOMPARE(command_bytes(commands).toHex(' '), expected.toHex(' '));
-    QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+    QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::for_display(m_diagnostics)));
 }
 
 void CodeAnalyserTest::comments_stay_with_their_commands()
@@ -279,8 +276,8 @@ void CodeAnalyserTest::errors()
         QCOMPARE(error.title(), title);
         QCOMPARE(error.message, message);
     }
-    QCOMPARE(AICodeError::get_error_count(), 1);
-    QCOMPARE(AICodeError::get_errors().first().title, title);
+    QCOMPARE(m_diagnostics.size(), 1);
+    QCOMPARE(m_diagnostics.first().kind, title);
 }
 
 void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
@@ -289,16 +286,24 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
     const CodeCommandList commands = compile_text(lines({A, "", "foo: no parameter", "   // only a comment", B}));
     QCOMPARE(command_bytes(commands).toHex(' '), (A_BYTES + QByteArray(1, 0) + B_BYTES).toHex(' '));
     QCOMPARE(commands.last().line_index, 2);
-    const QList<AICodeError::Entry> errors = AICodeError::get_errors();
+    const aisyntax::Diagnostics errors = m_diagnostics;
     QCOMPARE(errors.size(), 3);
-    QCOMPARE(errors[0].title, QString("EmptyLineError"));
+    QCOMPARE(errors[0].kind, QString("EmptyLineError"));
     QCOMPARE(errors[1].message, QString("Didn't find func name: <b>foo</b>"));
-    QCOMPARE(errors[2].title, QString("EmptyLineError"));
+    QCOMPARE(errors[2].kind, QString("EmptyLineError"));
+    // An unknown name is placed where it starts; a blank line has no column.
+    QCOMPARE(errors[1].column, 1);
+    QCOMPARE(errors[0].column, 0);
+    m_diagnostics.clear();
+    compile_text(lines({A, "  \tfoo: x"}));
+    QCOMPARE(m_diagnostics.size(), 1);
+    QCOMPARE(m_diagnostics[0].line, 2);
+    QCOMPARE(m_diagnostics[0].column, 4);
 
     // A text that no number or name matches is not part of the family: it stops the compilation.
-    AICodeError::clear_errors();
+    m_diagnostics.clear();
     QVERIFY_THROWS_EXCEPTION(ParamConversionError, compile_text("prepareAnim: [three]"));
-    QVERIFY(!AICodeError::has_errors());
+    QVERIFY(m_diagnostics.isEmpty());
 }
 
 void CodeAnalyserTest::errors_name_the_written_line_data()
@@ -326,10 +331,10 @@ void CodeAnalyserTest::errors_name_the_written_line()
         QCOMPARE(error.line, expected.last());
     }
     QList<int> found;
-    for (const AICodeError::Entry& entry : AICodeError::get_errors())
+    for (const aisyntax::Diagnostic& entry : m_diagnostics)
         found.append(entry.line);
     QCOMPARE(found, expected);
-    QVERIFY(AICodeError::get_error_messages().first().startsWith(QStringLiteral("line %1: <i>").arg(expected.first())));
+    QVERIFY(diagnosticreport::messages(m_diagnostics).first().startsWith(QStringLiteral("line %1: <i>").arg(expected.first())));
 }
 
 void CodeAnalyserTest::render_shows_blocks()
@@ -392,7 +397,7 @@ void CodeAnalyserTest::render_then_compile_gives_back_the_bytes()
     QString rendered;
     QCOMPARE(round_trip(bytes, &rendered).toHex(' '), bytes.toHex(' '));
     QCOMPARE(rendered.count("elseif:"), else_ifs);
-    QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+    QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::for_display(m_diagnostics)));
 }
 
 // Real files hold values the lists lack: every byte value of every parameter of every simple op code
@@ -422,7 +427,7 @@ void CodeAnalyserTest::every_parameter_value_round_trips()
                                         .arg(QString::fromLatin1(back.mid(at, 1 + entry.size).toHex(' ')))));
             }
             QCOMPARE(back.size(), bytes.size());
-            QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+            QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::for_display(m_diagnostics)));
         }
     }
 }
@@ -449,7 +454,7 @@ void CodeAnalyserTest::if_values_outside_the_lists_round_trip()
 {
     QFETCH(QByteArray, bytes);
     QCOMPARE(round_trip(bytes).toHex(' '), bytes.toHex(' '));
-    QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+    QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::for_display(m_diagnostics)));
 }
 
 namespace {
@@ -580,7 +585,7 @@ void CodeAnalyserTest::random_sections_round_trip()
         else_ifs += rendered.count("elseif:");
     }
     QVERIFY(else_ifs > 10);
-    QVERIFY2(!AICodeError::has_errors(), qPrintable(AICodeError::format_errors_for_display()));
+    QVERIFY2(m_diagnostics.isEmpty(), qPrintable(diagnosticreport::for_display(m_diagnostics)));
 }
 
 void CodeAnalyserTest::malformed_text_ends_in_a_result_or_an_error()
@@ -602,7 +607,7 @@ void CodeAnalyserTest::malformed_text_ends_in_a_result_or_an_error()
         } catch (const AICodeError&) {
         } catch (const QuillaneError&) {
         }
-        AICodeError::clear_errors();
+        m_diagnostics.clear();
     }
     QVERIFY(compiled > 20);
 }

@@ -154,12 +154,15 @@ QString logged(const std::function<void()>& call)
     return capture.text();
 }
 
-// Class name of the error a call raises, "" when it raises none.
-QString error_of(const std::function<void()>& call)
+// Class name of the error a call raises, "" when it raises none; *ai_code tells whether it is of
+// the AI code family.
+QString error_of(const std::function<void()>& call, bool* ai_code = nullptr)
 {
     try {
         call();
     } catch (const AICodeError& error) {
+        if (ai_code)
+            *ai_code = true;
         return error.title();
     } catch (const QuillaneError& error) {
         return error.kind();
@@ -176,8 +179,6 @@ class CommandAnalyserTest : public QObject {
 
 private slots:
     void initTestCase();
-    void init() { AICodeError::clear_errors(); }
-    void cleanupTestCase() { AICodeError::set_auto_print(true); }
 
     void shipped_table_has_the_required_shape();
     void every_op_code_renders_and_compiles_back_data();
@@ -233,7 +234,6 @@ private:
 
 void CommandAnalyserTest::initTestCase()
 {
-    AICodeError::set_auto_print(false);
     m_data = std::make_unique<GameData>(QStringLiteral("Quillane"));
     m_data->load_ai_reference_data();
     m_data->load_card_data();
@@ -426,7 +426,6 @@ void CommandAnalyserTest::every_op_code_renders_and_compiles_back()
     QCOMPARE(compiled.get_op_code(), bytes);
     QCOMPARE(compiled.get_text(false, false, true, false), code);
     QCOMPARE(compiled.get_jump_value(), command.get_jump_value());
-    QVERIFY(!AICodeError::has_errors());
 }
 
 void CommandAnalyserTest::rendering_switches_data()
@@ -713,7 +712,6 @@ void CommandAnalyserTest::parameter_texts()
     QCOMPARE(command->get_size(), 1 + bytes.size());
     if (!log.isEmpty())
         QVERIFY2(captured.contains(log), qPrintable(captured));
-    QVERIFY(!AICodeError::has_errors());
 }
 
 void CommandAnalyserTest::parameter_errors_data()
@@ -759,10 +757,11 @@ void CommandAnalyserTest::parameter_errors()
     QFETCH(QString, error);
 
     QString raised;
-    logged([&] { raised = error_of([&] { compile(op, texts); }); });
+    bool ai_code = false;
+    logged([&] { raised = error_of([&] { compile(op, texts); }, &ai_code); });
     QCOMPARE(raised, error);
-    // Errors of the AI code family reach the shared record; the others go to the caller only.
-    QCOMPARE(AICodeError::has_errors(),
+    // Errors of the AI code family become the compiler's diagnostics; the others go to the caller only.
+    QCOMPARE(ai_code,
              (error.startsWith("Param") && error != "ParamConversionError") || error == "ComparatorError");
 }
 

@@ -4,24 +4,15 @@
 #include <functional>
 #include <memory>
 
-// Every error records itself when it is created; each test starts from an empty record.
+// The errors of the AI code language and the diagnostics they become.
 class DatErrorsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        AICodeError::set_auto_print(false);
-        AICodeError::clear_errors();
-    }
-    void cleanupTestCase() { AICodeError::set_auto_print(true); }
-
     void message_and_title_data();
     void message_and_title();
-    void record_keeps_creation_order_and_details();
-    void empty_message_is_not_recorded();
-    void thrown_and_copied_errors_are_recorded_once();
-    void clear_and_display_text();
+    void diagnostics_keep_order_and_details();
+    void empty_message_is_not_listed();
     void other_errors();
 };
 
@@ -113,79 +104,67 @@ void DatErrorsTest::message_and_title()
     QCOMPARE(QString::fromStdString(error->what()), message);
     QCOMPARE(error->title(), title);
 
-    const QList<AICodeError::Entry> entries = AICodeError::get_errors();
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries[0].title, title);
-    QCOMPARE(entries[0].message, message);
+    aisyntax::Diagnostics diagnostics;
+    error->report_to(diagnostics);
+    QCOMPARE(diagnostics.size(), 1);
+    QCOMPARE(diagnostics[0].kind, title);
+    QCOMPARE(diagnostics[0].message, message);
 }
 
-void DatErrorsTest::record_keeps_creation_order_and_details()
+void DatErrorsTest::diagnostics_keep_order_and_details()
 {
     const QDateTime before = QDateTime::currentDateTime();
     FuncNameNotFound first("foo");
+    first.line = 3;
+    first.column = 5;
     EmptyLineError second;
     BracketError third("b", QVariantMap{{"line", 4}});
 
-    const QList<AICodeError::Entry> entries = AICodeError::get_errors();
+    aisyntax::Diagnostics entries;
+    for (const AICodeError* error : {static_cast<const AICodeError*>(&first), static_cast<const AICodeError*>(&second),
+                                     static_cast<const AICodeError*>(&third)})
+        error->report_to(entries);
     QCOMPARE(entries.size(), 3);
-    QCOMPARE(AICodeError::get_error_count(), 3);
-    QVERIFY(AICodeError::has_errors());
-    QCOMPARE(entries[0].title, QString("FuncNameNotFound"));
-    QCOMPARE(entries[1].title, QString("EmptyLineError"));
-    QCOMPARE(entries[2].title, QString("BracketError"));
+    QCOMPARE(entries[0].kind, QString("FuncNameNotFound"));
+    QCOMPARE(entries[1].kind, QString("EmptyLineError"));
+    QCOMPARE(entries[2].kind, QString("BracketError"));
+    QCOMPARE(entries[0].line, 3);
+    QCOMPARE(entries[0].column, 5);
+    QCOMPARE(entries[1].line, 0);
     QVERIFY(entries[0].context.isEmpty());
     QCOMPARE(entries[2].context.value("line").toInt(), 4);
-    QVERIFY(entries[0].timestamp >= before);
-    QVERIFY(entries[0].timestamp <= entries[2].timestamp);
-    QCOMPARE(AICodeError::get_error_messages(),
-             QStringList({"<i>FuncNameNotFound</i> - Didn't find func name: <b>foo</b>",
-                          "<i>EmptyLineError</i> - Unexpected empty line", "<i>BracketError</i> - b"}));
-}
+    QVERIFY(first.timestamp >= before);
+    QVERIFY(first.timestamp <= third.timestamp);
 
-void DatErrorsTest::empty_message_is_not_recorded()
-{
-    LineError empty("");
-    AICodeError base;
-    QCOMPARE(AICodeError::get_error_count(), 0);
-    QVERIFY(!AICodeError::has_errors());
-    QCOMPARE(AICodeError::format_errors_for_display(), QString("No errors"));
-}
-
-void DatErrorsTest::thrown_and_copied_errors_are_recorded_once()
-{
+    // A thrown and copied error is still one error.
+    aisyntax::Diagnostics thrown;
     try {
         throw SectionError("Unexpected first line of if section: <b>x</b>");
     } catch (const AICodeError& error) {
         const AICodeError copy = error;
         QCOMPARE(copy.title(), QString("SectionError"));
+        copy.report_to(thrown);
     }
-    QCOMPARE(AICodeError::get_error_count(), 1);
+    QCOMPARE(thrown.size(), 1);
 }
 
-void DatErrorsTest::clear_and_display_text()
+void DatErrorsTest::empty_message_is_not_listed()
 {
-    FuncNameNotFound first("foo");
-    LineError second("second");
-    QCOMPARE(AICodeError::format_errors_for_display(),
-             QString("Found 2 error(s):<br/>"
-                     "• <i>FuncNameNotFound</i> - Didn't find func name: <b>foo</b><br/>\n"
-                     "• <i>LineError</i> - second<br/>"));
-    AICodeError::clear_errors();
-    QVERIFY(!AICodeError::has_errors());
-    QCOMPARE(AICodeError::get_error_count(), 0);
-    QCOMPARE(AICodeError::format_errors_for_display(), QString("No errors"));
+    aisyntax::Diagnostics diagnostics;
+    LineError("").report_to(diagnostics);
+    AICodeError().report_to(diagnostics);
+    QVERIFY(diagnostics.isEmpty());
 }
 
 void DatErrorsTest::other_errors()
 {
-    // Outside the recorded family: they reach the caller only.
+    // Outside the AI code family: they reach the caller only.
     const ParamConversionError conversion("int", "a<c");
     QCOMPARE(conversion.message(), QString("Cannot convert <b>a&lt;c</b> to a value of type <i>int</i>"));
     QCOMPARE(conversion.kind(), QString("ParamConversionError"));
     const GarbageFileError garbage("offset beyond the file");
     const IndexError& as_index = garbage;
     QCOMPARE(as_index.kind(), QString("GarbageFileError"));
-    QVERIFY(!AICodeError::has_errors());
 }
 
 QTEST_GUILESS_MAIN(DatErrorsTest)

@@ -255,7 +255,7 @@ void BraskXlsxWidget::launch()
             m_manager->create_file(workbook);
             *finished = m_manager->dat_to_xlsx(files, analyse_ai, {}, &progress);
         },
-        [this, workbook, open_when_finished, finished](std::exception_ptr error) {
+        [this, workbook, open_when_finished, finished](const std::exception_ptr& error) {
             // An export that failed or was cancelled writes no workbook.
             if (error) {
                 report_failure(QStringLiteral("The run stopped"), failure_text(error));
@@ -292,7 +292,7 @@ void BraskXlsxWidget::launch_write_back(const QStringList& files, int limit)
             state->writing = true;
             BraskXlsxManager::write_monster_files(*state->built);
         },
-        [this, workbook, open_when_finished, state](std::exception_ptr error) {
+        [this, workbook, open_when_finished, state](const std::exception_ptr& error) {
             auto fail = [this](const QString& text) { report_error(text); };
             if (error) {
                 // The message of a failed batch write names the files it already replaced.

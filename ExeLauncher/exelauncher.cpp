@@ -42,9 +42,10 @@ ExeLauncher::ExeLauncher(const QString& exe_path, std::function<void()> callback
 
 // Runs on the monitor thread: owns the QProcess for the program's whole life, so the program
 // keeps running (and is still reaped) when the launcher or the window that made it is gone.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread owns its copies for its whole life
+// NOLINTBEGIN(performance-unnecessary-value-param): the thread owns its copies for its whole life
 void ExeLauncher::monitor(std::shared_ptr<Process> process, ProgramInvocation invocation,
                           std::promise<QString> started, std::function<void()> callback)
+// NOLINTEND(performance-unnecessary-value-param)
 {
     QProcess program;
     program.setProgram(invocation.program);

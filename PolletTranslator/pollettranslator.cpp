@@ -588,7 +588,7 @@ bool PolletTranslator::open_chosen(const TranslatorChosenFiles& chosen, std::uni
     run_kind_work(
         opening, QStringLiteral("Reading the texts with the archive tool..."),
         [opening, request] { opening->open(request); },
-        [this, opened, chosen, shown](std::exception_ptr error) {
+        [this, opened, chosen, shown](const std::exception_ptr& error) {
             try {
                 if (error)
                     std::rethrow_exception(error);
@@ -650,7 +650,7 @@ bool PolletTranslator::save_file()
                 folder.isEmpty() ? QStringLiteral("Saving the texts into the archive...")
                                  : QStringLiteral("Building the folder with the archive tool..."),
                 [kind, folder, report] { *report = kind->save(folder); },
-                [this, report, saved](std::exception_ptr error) {
+                [this, report, saved](const std::exception_ptr& error) {
                     try {
                         if (error)
                             std::rethrow_exception(error);
@@ -698,7 +698,7 @@ bool PolletTranslator::save_csv()
                     // With a reference open, its texts go in a Reference column beside each text.
                     *report = reference ? kind->export_csv(path, {reference, false}) : kind->export_csv(path);
                 },
-                [this, report, saved, path](std::exception_ptr error) {
+                [this, report, saved, path](const std::exception_ptr& error) {
                     try {
                         if (error)
                             std::rethrow_exception(error);
@@ -734,11 +734,11 @@ void PolletTranslator::load_csv()
         if (!files.isEmpty()) {
             auto report = std::make_shared<TranslatorCsvImportReport>();
             TranslatorKind* kind = m_kind.get();
-            const QString csv = files.first();
+            const QString& csv = files.first();
             run_kind_work(
                 kind, QStringLiteral("Importing the texts with the archive tool..."),
                 [kind, csv, report] { *report = kind->import_csv(csv); },
-                [this, report](std::exception_ptr error) {
+                [this, report](const std::exception_ptr& error) {
                     try {
                         if (error)
                             std::rethrow_exception(error);

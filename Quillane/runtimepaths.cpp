@@ -9,8 +9,9 @@
 
 namespace {
 
-// The folder that marks an installation: every program needs the game data resources.
-const QString MARKER = QStringLiteral("Quillane/Resources");
+// The file that marks an installation: every program needs the game data resources. A file, not
+// the folder: Windows matches names in any case, and a build folder holds other "resources" folders.
+const QString MARKER = QStringLiteral("Quillane/Resources/json/sysfnt_data.json");
 
 bool is_writable_folder(const QString& path)
 {
@@ -53,7 +54,7 @@ QString writable_folder()
     // The folder of the shipped files, the way resource_path() finds it.
     const QString marker = resource_path(MARKER);
     // Found nowhere: the working folder, as for a folder run in place.
-    const QString base = QFileInfo(marker).isAbsolute() ? QDir::cleanPath(marker + QStringLiteral("/../.."))
+    const QString base = QFileInfo(marker).isAbsolute() ? QDir::cleanPath(marker + QStringLiteral("/../../../.."))
                                                         : QDir::currentPath();
     if (is_writable_folder(base))
         return base;

@@ -14,6 +14,7 @@ class RuntimePathsTest : public QObject {
 private slots:
     void working_folder_then_program_then_share();
     void writable_path_stays_relative_in_an_installation_folder();
+    void a_resources_folder_beside_the_program_is_no_installation();
 };
 
 namespace {
@@ -65,6 +66,24 @@ void RuntimePathsTest::writable_path_stays_relative_in_an_installation_folder()
     QCOMPARE(QDir(writable_folder()), QDir(install.path()));
     QCOMPARE(writable_path(QStringLiteral("logs/a.log")), QStringLiteral("logs/a.log"));
     QCOMPARE(writable_path(QStringLiteral("/tmp/x")), QStringLiteral("/tmp/x"));
+}
+
+// A build folder beside the program holds folders named like the shipped ones (on Windows in any
+// letter case): only the shipped data file marks where the programs' files are.
+void RuntimePathsTest::a_resources_folder_beside_the_program_is_no_installation()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString folder = program.filePath(QStringLiteral("Quillane/Resources"));
+    const bool made = !QFileInfo::exists(folder);
+    QVERIFY(QDir().mkpath(folder));
+    QTemporaryDir elsewhere;
+    const WorkingFolder here(elsewhere.path());
+    QCOMPARE(QDir(writable_folder()), QDir(elsewhere.path()));
+    QCOMPARE(writable_path(QStringLiteral("logs/a.log")), QStringLiteral("logs/a.log"));
+    if (made) {
+        QDir(folder).removeRecursively();
+        program.rmdir(QStringLiteral("Quillane")); // only when it is empty
+    }
 }
 
 QTEST_GUILESS_MAIN(RuntimePathsTest)

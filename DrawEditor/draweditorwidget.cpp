@@ -99,11 +99,7 @@ QString DrawEditorWidget::ask_patch_file()
 
 void DrawEditorWidget::show_notice(const QString& text)
 {
-    quillane_log(text);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Draw Editor - Patch read"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowIcon(m_window_icon);
-    box.exec();
+    report_information(QStringLiteral("Patch read"), text);
 }
 
 void DrawEditorWidget::open_patch()

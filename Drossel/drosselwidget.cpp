@@ -119,11 +119,7 @@ QString DrosselWidget::ask_patch_file()
 
 void DrosselWidget::show_notice(const QString& text)
 {
-    quillane_log(text);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Drossel - Patch read"), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowIcon(m_window_icon);
-    box.exec();
+    report_information(QStringLiteral("Patch read"), text);
 }
 
 bool DrosselWidget::language_usable()

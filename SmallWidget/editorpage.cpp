@@ -65,6 +65,15 @@ void EditorPage::show_error(const QString& text)
     box.exec();
 }
 
+void EditorPage::report_information(const QString& what, const QString& text)
+{
+    quillane_log(text);
+    QMessageBox box(QMessageBox::Information, m_tool + QStringLiteral(" - ") + what, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowIcon(windowIcon());
+    box.exec();
+}
+
 void EditorPage::report_error(const QString& text)
 {
     quillane_log(text);

@@ -63,6 +63,8 @@ protected:
     // The error box of the editor's slots: "<tool> - Error", plain text, the editor's icon.
     // Overridable so the editor can be driven without modal boxes.
     virtual void show_error(const QString& text);
+    // Logs `text` and shows it in a plain-text information box titled "<tool> - <what>".
+    void report_information(const QString& what, const QString& text);
     // Logs `text`, then shows it in the error box.
     void report_error(const QString& text);
     // A failed action: logs "<action>: <message>" and shows it through show_failure.

@@ -324,7 +324,8 @@ QJsonArray ToolDownloader::fetch_json_array(const QUrl& address)
 
 QString ToolDownloader::download(const QUrl& address, const ProgressFunction& progress)
 {
-    QDir().mkpath(writable_path(FOLDER_DOWNLOAD));
+    const QString downloads = writable_path(FOLDER_DOWNLOAD);
+    QDir().mkpath(downloads);
     QString file_name;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
@@ -344,7 +345,7 @@ QString ToolDownloader::download(const QUrl& address, const ProgressFunction& pr
                 total = head.total;
                 file_name = download_file_name(head.content_disposition, head.download_header, head.first_redirect,
                                                address);
-                file = std::make_unique<QSaveFile>(QDir(writable_path(FOLDER_DOWNLOAD)).filePath(file_name));
+                file = std::make_unique<QSaveFile>(QDir(downloads).filePath(file_name));
                 if (!file->open(QIODevice::WriteOnly))
                     throw FileAccessError(QStringLiteral("Cannot write '%1': %2").arg(file->fileName(), file->errorString()));
                 if (progress)

@@ -48,6 +48,7 @@ step_tools() {
   command -v dpkg-source >/dev/null || need+=(dpkg-dev)
   command -v ninja >/dev/null || need+=(ninja-build)
   command -v zip >/dev/null || need+=(zip)
+  command -v patch >/dev/null || need+=(patch)
   command -v unzip >/dev/null || need+=(unzip)
   command -v wine >/dev/null || command -v wine64 >/dev/null || need+=(wine64)
   local srcfile=/etc/apt/sources.list.d/kelvorn-deb-src.sources
@@ -88,14 +89,47 @@ fetch_source() {
 # qt: qtbase for mingw, with the host's Qt tools (moc, rcc, uic) from Debian. Off: what Kelvorn
 # does not use (OpenGL, D-Bus, SQL, printing) and tablet events, whose Windows support needs the
 # Wintab header that Debian's source package leaves out.
+# Our fixes to Qt's sources, applied once to the unpacked source; a cached Qt built before a
+# fix is rebuilt (incrementally, when its build folder is still there).
+QT_PATCHES=(qt6-base-regexp-jit-stack)
+
+qt_patches_applied() {
+  local name
+  for name in "${QT_PATCHES[@]}"; do
+    [ -f "$QT_PREFIX/.patched-$name" ] || return 1
+  done
+}
+
+apply_qt_patches() {
+  local src="$1" name
+  for name in "${QT_PATCHES[@]}"; do
+    [ -f "$src/.patched-$name" ] && continue
+    patch -d "$src" -p1 --forward < "$REPO/scripts/windows-patches/$name.patch"
+    touch "$src/.patched-$name"
+  done
+}
+
 step_qt() {
-  if [ -f "$QT_PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  if [ -f "$QT_PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ] && qt_patches_applied; then
     log "Qt $QT_VERSION for Windows: cached in $QT_PREFIX"; return
   fi
-  log "Qt $QT_VERSION for Windows into $QT_PREFIX (about 1300 steps)"
-  local src
+  local src qtbuild="$PREFIX_ROOT/qt-build"
   src="$(fetch_source qt6-base)"
-  local qtbuild="$PREFIX_ROOT/qt-build"
+  apply_qt_patches "$src"
+  if [ -f "$QT_PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$qtbuild/build.ninja" ]; then
+    log "Qt $QT_VERSION for Windows: rebuilding what the new fixes touch"
+  else
+    log "Qt $QT_VERSION for Windows into $QT_PREFIX (about 1300 steps)"
+    configure_qt "$src" "$qtbuild"
+  fi
+  build "$qtbuild"
+  cmake --install "$qtbuild"
+  local name
+  for name in "${QT_PATCHES[@]}"; do touch "$QT_PREFIX/.patched-$name"; done
+}
+
+configure_qt() {
+  local src="$1" qtbuild="$2"
   cmake -G Ninja -S "$src" -B "$qtbuild" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -111,8 +145,6 @@ step_qt() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
-  build "$qtbuild"
-  cmake --install "$qtbuild"
 }
 
 # ---------------------------------------------------------------------------
@@ -299,8 +331,8 @@ wine_env() {
   fi
 }
 
-# Passes every case under Wine, then does not end there (see the README).
-WINE_EXCLUDED_TESTS='^toolupdatewidget_test$'
+# Tests left out of the Wine run (a CTest regular expression; none today).
+WINE_EXCLUDED_TESTS="${WINE_EXCLUDED_TESTS:-}"
 
 step_test() {
   log "Test suite under Wine"
@@ -309,9 +341,10 @@ step_test() {
   # output pipe open, so that CTest waits for it until the last test ends: start them first.
   wineserver -p 10 </dev/null >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  local status=0
+  local status=0 exclude=()
+  [ -n "$WINE_EXCLUDED_TESTS" ] && exclude=(-E "$WINE_EXCLUDED_TESTS")
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"${TEST_JOBS:-2}" --timeout 600 \
-    -E "$WINE_EXCLUDED_TESTS" ${CTEST_ARGS:-} || status=$?
+    "${exclude[@]}" ${CTEST_ARGS:-} || status=$?
   wineserver -k 2>/dev/null || true
   return "$status"
 }

@@ -1,6 +1,6 @@
 #include "braskaiwidget.h"
 
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "atomicfile.h"
 #include "braskabout.h"
 #include "braskmessage.h"

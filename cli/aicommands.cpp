@@ -2,7 +2,7 @@
 #include "clicommand.h"
 #include "monstercli.h"
 
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "atomicfile.h"
 #include "codeanalyser.h"
 #include "daterrors.h"
@@ -13,7 +13,7 @@ namespace {
 bool report_code_errors(const aisyntax::Diagnostics& diagnostics)
 {
     for (const aisyntax::Diagnostic& diagnostic : diagnostics)
-        cli_err(AIMarkdown::rich_text_to_plain(diagnostic.message) + QLatin1Char('\n'));
+        cli_err(diagnostic.plain + QLatin1Char('\n'));
     return !diagnostics.isEmpty();
 }
 

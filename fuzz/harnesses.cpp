@@ -1,6 +1,6 @@
 #include "harnesses.h"
 
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "codeanalyser.h"
 #include "daterrors.h"
 #include "drawmanager.h"

@@ -1,7 +1,7 @@
 // Seed inputs of every harness, laid out by the test suite's own fixture builders (no game files).
 #include "seeds.h"
 
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "codeanalyser.h"
 #include "exefixture.h"
 #include "fsfixture.h"

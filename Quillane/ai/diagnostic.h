@@ -13,6 +13,7 @@ struct Diagnostic {
     QString kind;    // the error's class name, shown as the title ("FuncNameNotFound")
     QString message; // rich text, the user's text escaped in it
     QVariantMap context;
+    QString plain; // the message as plain text, the user's text as typed
 };
 
 using Diagnostics = QList<Diagnostic>;

@@ -8,7 +8,36 @@ QString escaped(const QString& user_text)
     return user_text.toHtmlEscaped();
 }
 
+CodeMessage plain_and_rich(const QString& words)
+{
+    CodeMessage message;
+    message.rich = words;
+    message.plain = words;
+    return message;
+}
+
 } // namespace
+
+CodeMessage& CodeMessage::text(const QString& words)
+{
+    rich += words;
+    plain += words;
+    return *this;
+}
+
+CodeMessage& CodeMessage::user(const QString& typed)
+{
+    rich += escaped(typed);
+    plain += typed;
+    return *this;
+}
+
+CodeMessage& CodeMessage::strong(const QString& typed)
+{
+    rich += QStringLiteral("<b>") + escaped(typed) + QStringLiteral("</b>");
+    plain += typed;
+    return *this;
+}
 
 AICodeError::AICodeError(const QString& message, const QVariantMap& context)
     : AICodeError(QStringLiteral("AICodeError"), message, context)
@@ -16,14 +45,19 @@ AICodeError::AICodeError(const QString& message, const QVariantMap& context)
 }
 
 AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
-    : message(message), timestamp(QDateTime::currentDateTime()), context(context), m_title(title),
-      m_what(message.toStdString())
+    : AICodeError(title, plain_and_rich(message), context)
+{
+}
+
+AICodeError::AICodeError(const QString& title, const CodeMessage& message, const QVariantMap& context)
+    : message(message.rich), plain_message(message.plain), timestamp(QDateTime::currentDateTime()),
+      context(context), m_title(title), m_what(message.rich.toStdString())
 {
 }
 
 aisyntax::Diagnostic AICodeError::diagnostic() const
 {
-    return aisyntax::Diagnostic{line, column, m_title, message, context};
+    return aisyntax::Diagnostic{line, column, m_title, message, context, plain_message};
 }
 
 void AICodeError::report_to(aisyntax::Diagnostics& diagnostics) const
@@ -33,15 +67,18 @@ void AICodeError::report_to(aisyntax::Diagnostics& diagnostics) const
 }
 
 FuncNameNotFound::FuncNameNotFound(const QString& func_name, const QVariantMap& context)
-    : AICodeError(QStringLiteral("FuncNameNotFound"),
-                  QStringLiteral("Didn't find func name: <b>") + escaped(func_name) + QStringLiteral("</b>"), context)
+    : AICodeError(QStringLiteral("FuncNameNotFound"), CodeMessage(QStringLiteral("Didn't find func name: ")).strong(func_name),
+                  context)
 {
 }
 
 FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QString& expected_name,
                                        const QVariantMap& context)
     : AICodeError(QStringLiteral("FuncNameUnexpected"),
-                  QStringLiteral("Unexpected func name: <b>") + escaped(unexpected_name) + QStringLiteral("</b>, expected ") + escaped(expected_name),
+                  CodeMessage(QStringLiteral("Unexpected func name: "))
+                      .strong(unexpected_name)
+                      .text(QStringLiteral(", expected "))
+                      .user(expected_name),
                   context)
 {
 }
@@ -49,7 +86,7 @@ FuncNameUnexpected::FuncNameUnexpected(const QString& unexpected_name, const QSt
 LineUnexpectedCharaError::LineUnexpectedCharaError(const QString& characters, const QString& line,
                                                    const QVariantMap& context)
     : AICodeError(QStringLiteral("LineUnexpectedCharaError"),
-                  QStringLiteral("Unexpected <b>") + escaped(characters) + QStringLiteral("</b> in line ") + escaped(line),
+                  CodeMessage(QStringLiteral("Unexpected ")).strong(characters).text(QStringLiteral(" in line ")).user(line),
                   context)
 {
 }
@@ -59,11 +96,16 @@ EmptyLineError::EmptyLineError(const QVariantMap& context)
 {
 }
 
-// The message-taking errors get rich text built by the compiler, which escapes the user's text in it.
-#define KELVORN_DEFINE_MESSAGE_ERROR(Class)                          \
-    Class::Class(const QString& message, const QVariantMap& context) \
-        : AICodeError(QStringLiteral(#Class), message, context)      \
-    {                                                                \
+// The message-taking errors get their message built by the compiler, the user's text escaped in
+// its rich form.
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class)                              \
+    Class::Class(const QString& message, const QVariantMap& context)     \
+        : AICodeError(QStringLiteral(#Class), message, context)          \
+    {                                                                    \
+    }                                                                    \
+    Class::Class(const CodeMessage& message, const QVariantMap& context) \
+        : AICodeError(QStringLiteral(#Class), message, context)          \
+    {                                                                    \
     }
 
 KELVORN_DEFINE_MESSAGE_ERROR(LineError)
@@ -74,10 +116,14 @@ KELVORN_DEFINE_MESSAGE_ERROR(ParamCountError)
 #undef KELVORN_DEFINE_MESSAGE_ERROR
 
 // The parameter errors name the text that did not convert.
-#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                               \
-    Class::Class(const QString& message, const QVariantMap& context)                              \
-        : AICodeError(QStringLiteral(#Class), QStringLiteral(prefix) + escaped(message), context) \
-    {                                                                                             \
+#define KELVORN_DEFINE_MESSAGE_ERROR(Class, prefix)                                                       \
+    Class::Class(const QString& message, const QVariantMap& context)                                      \
+        : AICodeError(QStringLiteral(#Class), CodeMessage(QStringLiteral(prefix)).user(message), context) \
+    {                                                                                                     \
+    }                                                                                                     \
+    Class::Class(const CodeMessage& message, const QVariantMap& context)                                  \
+        : AICodeError(QStringLiteral(#Class), message, context)                                           \
+    {                                                                                                     \
     }
 
 KELVORN_DEFINE_MESSAGE_ERROR(ParamSlotIdEnableError, "Unexpected slot id enable: ")

@@ -3,7 +3,8 @@
 //
 // An AICodeError is a value like any exception: the compiler turns the ones it meets into
 // diagnostics (aisyntax::Diagnostic) and hands them to its caller, so one compilation can report
-// several problems at once. Their messages are rich text.
+// several problems at once. Each message comes in two forms: rich text for the editor's error
+// box and plain text for the command line and logs.
 #include "diagnostic.h"
 #include "quillaneerrors.h"
 
@@ -13,8 +14,22 @@
 #include <exception>
 #include <string>
 
+// A message built from its parts once in both forms. The program's own words are the same in
+// both (they hold no markup characters); what the user typed is escaped in the rich form.
+struct CodeMessage {
+    CodeMessage() = default;
+    explicit CodeMessage(const QString& words) { text(words); }
+    CodeMessage& text(const QString& words);
+    CodeMessage& user(const QString& typed);
+    CodeMessage& strong(const QString& typed); // in bold in the rich form
+
+    QString rich;
+    QString plain;
+};
+
 class AICodeError : public std::exception {
 public:
+    // A message given as it is (rich text the caller built; its plain form is the same text).
     explicit AICodeError(const QString& message = QString(), const QVariantMap& context = QVariantMap());
 
     const char* what() const noexcept override { return m_what.c_str(); }
@@ -26,7 +41,8 @@ public:
     aisyntax::Diagnostic diagnostic() const;
     void report_to(aisyntax::Diagnostics& diagnostics) const;
 
-    QString message;
+    QString message;       // rich text
+    QString plain_message; // the same as plain text, the user's text as typed
     QDateTime timestamp;
     QVariantMap context;
     int line = 0;   // of the code text the error is about (from 1), 0 for none
@@ -35,6 +51,7 @@ public:
 protected:
     // Subclasses pass their own class name, which is the error's title.
     AICodeError(const QString& title, const QString& message, const QVariantMap& context);
+    AICodeError(const QString& title, const CodeMessage& message, const QVariantMap& context);
 
 private:
     QString m_title;
@@ -63,12 +80,13 @@ public:
     explicit EmptyLineError(const QVariantMap& context = QVariantMap());
 };
 
-// Errors whose message is given as is.
+// Errors whose message is given as is, or built in both forms.
 // NOLINTBEGIN(bugprone-macro-parentheses): the argument is a class name
-#define KELVORN_DECLARE_MESSAGE_ERROR(Class)                                                \
-    class Class : public AICodeError {                                                      \
-    public:                                                                                 \
-        explicit Class(const QString& message, const QVariantMap& context = QVariantMap()); \
+#define KELVORN_DECLARE_MESSAGE_ERROR(Class)                                                    \
+    class Class : public AICodeError {                                                          \
+    public:                                                                                     \
+        explicit Class(const QString& message, const QVariantMap& context = QVariantMap());     \
+        explicit Class(const CodeMessage& message, const QVariantMap& context = QVariantMap()); \
     };
 // NOLINTEND(bugprone-macro-parentheses)
 

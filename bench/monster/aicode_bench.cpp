@@ -1,7 +1,7 @@
 // Rendering and compiling one AI section of about 100, 400 and 1600 commands made of nested
 // if / else chains: the cost should grow about linearly with the number of commands.
 // Run from the staged folder (build/bin): ../bench/aicode_bench
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "codeanalyser.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"

@@ -2,7 +2,7 @@
 // every form the program shows or writes (code view, plain code, Markdown, command rows, workbook
 // texts, choice lists) and compiled back to bytes, compared with outputs recorded earlier.
 // Set KELVORN_WRITE_AI_GOLDEN=1 to record them again (only after checking a change is wanted).
-#include "aimarkdown.h"
+#include "markdown.h"
 #include "aiopcodetable.h"
 #include "codeanalyser.h"
 #include "daterrors.h"

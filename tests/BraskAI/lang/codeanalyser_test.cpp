@@ -161,6 +161,12 @@ void CodeAnalyserTest::compile_data()
     QTest::newRow("else-if chain")
         << lines({IF_HEAD, "{", A, "}", "elseif: " + IF_HEAD.mid(4), "{", B, "}", "jump: ELSE", "{", A, "}"})
         << if_bytes(5) + A_BYTES + jump_bytes(15) + if_bytes(5) + B_BYTES + jump_bytes(2) + A_BYTES;
+    // Read by lines: a brace or "elseif:" in a comment is a word of the comment.
+    QTest::newRow("else-if block with a brace in a comment")
+        << lines({IF_HEAD, "{", A, "}", "elseif: " + IF_HEAD.mid(4), "{", B + " // {", "}"})
+        << if_bytes(5) + A_BYTES + jump_bytes(13) + if_bytes(5) + B_BYTES + jump_bytes(0);
+    QTest::newRow("else-if in a comment") << lines({A + " // elseif: x", IF_HEAD, "{", "}"})
+                                          << A_BYTES + if_bytes(3) + jump_bytes(0);
     QTest::newRow("jump without value") << QString("jump:") << jump_bytes(0);
     QTest::newRow("jump of -12") << QString("jump: Jump [-12] bytes") << QByteArray::fromHex("23f4ff");
     QTest::newRow("jump with both bytes") << QString("jump: [5] [1]") << QByteArray::fromHex("230501");

@@ -19,10 +19,6 @@ public:
                                                 "# Before dying or taking a hit"};
     static constexpr int NB_MD_SECTION = 5;
 
-    // Rendered rich text as plain text: line-break tags become newlines, other tags are dropped,
-    // entities are decoded and non-breaking spaces become spaces.
-    static QString rich_text_to_plain(const QString& rich_text);
-
     // The plain BraskAI code of one section (the text of its fenced block, with a final newline).
     static QString plain_code_from_commands(const GameData& game_data, const CodeCommandList& commands);
 

@@ -1,57 +1,9 @@
-#include "aimarkdown.h"
+#include "markdown.h"
 
 #include "atomicfile.h"
 #include "quillaneerrors.h"
 
-#include <QHash>
 #include <QRegularExpression>
-
-namespace {
-
-QString decode_entity(const QString& name)
-{
-    static const QHash<QString, QString> named{{"nbsp", " "}, {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
-    if (name.startsWith(QLatin1Char('#'))) {
-        bool ok = false;
-        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                    : name.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF)
-            return QString();
-        if (code == 0xA0)
-            return QStringLiteral(" ");
-        const char32_t c = code;
-        return QString::fromUcs4(&c, 1);
-    }
-    return named.value(name);
-}
-
-} // namespace
-
-QString AIMarkdown::rich_text_to_plain(const QString& rich_text)
-{
-    static const QRegularExpression line_break(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
-
-    QString text = rich_text;
-    text.replace(line_break, QStringLiteral("\n"));
-    text.remove(tag);
-    // Entities last, in one pass, so a decoded "&lt;" is never read as a tag or as another entity.
-    QString out;
-    out.reserve(text.size());
-    qsizetype last = 0;
-    QRegularExpressionMatchIterator it = entity.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        const QString decoded = decode_entity(match.captured(1));
-        out += decoded.isNull() ? match.captured(0) : decoded;
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    out.replace(QChar(0xA0), QLatin1Char(' '));
-    return out;
-}
 
 QString AIMarkdown::plain_code_from_commands(const GameData& game_data, const CodeCommandList& commands)
 {

@@ -1,4 +1,4 @@
-#include "aimarkdown.h"
+#include "markdown.h"
 
 #include "aicodebytes.h"
 #include "commandbytes.h"
@@ -55,34 +55,6 @@ private slots:
     }
 
     void cleanup() { m_diagnostics.clear(); }
-
-    void rich_text_to_plain_data()
-    {
-        QTest::addColumn<QString>("rich");
-        QTest::addColumn<QString>("plain");
-        QTest::newRow("line breaks") << "a<br/>b<br>c<BR />"
-                                     << "a\nb\nc\n";
-        QTest::newRow("tags dropped") << "x: <span style=\"color:#0055ff;\">[2]</span> <b>y</b>"
-                                      << "x: [2] y";
-        QTest::newRow("indentation") << "&nbsp;&nbsp;&nbsp;&nbsp;stop"
-                                     << "    stop";
-        QTest::newRow("comparators") << "[&lt;=] [&gt;] [==]"
-                                     << "[<=] [>] [==]";
-        QTest::newRow("decoded once") << "&amp;lt;b&amp;gt;"
-                                      << "&lt;b&gt;";
-        QTest::newRow("numeric entities") << "&#65;&#x42;&#160;C"
-                                          << "AB C";
-        QTest::newRow("non-breaking space character") << QStringLiteral("a\u00a0b") << "a b";
-        QTest::newRow("unknown entity kept") << "&bogus; &"
-                                             << "&bogus; &";
-    }
-
-    void rich_text_to_plain()
-    {
-        QFETCH(QString, rich);
-        QFETCH(QString, plain);
-        QCOMPARE(AIMarkdown::rich_text_to_plain(rich), plain);
-    }
 
     void fenced_blocks_data()
     {
@@ -227,4 +199,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(AIMarkdownTest)
-#include "aimarkdown_test.moc"
+#include "markdown_test.moc"

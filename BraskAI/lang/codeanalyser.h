@@ -16,7 +16,7 @@
 // listed and raised, and stops the compilation. A parameter text that its type cannot convert
 // raises ParamConversionError (not listed). A caller treats a compilation as failed when it raises
 // or when the list holds anything afterwards.
-#include "commandanalyser.h"
+#include "command.h"
 #include "diagnostic.h"
 
 #include <QList>

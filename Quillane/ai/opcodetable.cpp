@@ -131,7 +131,19 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
     const QJsonObject& ai = game_data.ai_data_json;
     if (!ai.value(QStringLiteral("op_code_info")).isArray())
         throw LookupError(QStringLiteral("Missing member 'op_code_info' in %1").arg(AI_FILE));
+    read_ops(ai);
+    list_comparator = string_list(ai.value(QStringLiteral("list_comparator")));
+    list_comparator_braskAI = string_list(ai.value(QStringLiteral("list_comparator_braskAI")));
 
+    read_variables(ai);
+    read_small_vocabularies(ai);
+    read_if_vocabulary(ai);
+    read_reference_lists(game_data);
+    build_target_lists(ai);
+}
+
+void AIOpcodeTable::read_ops(const QJsonObject& ai)
+{
     const QJsonArray ops = array_member(ai, QStringLiteral("op_code_info"));
     m_ops.reserve(ops.size());
     for (const QJsonValue& value : ops) {
@@ -153,10 +165,10 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
             m_op_by_func.insert(op.func_name, position);
         m_ops.append(op);
     }
+}
 
-    list_comparator = string_list(ai.value(QStringLiteral("list_comparator")));
-    list_comparator_braskAI = string_list(ai.value(QStringLiteral("list_comparator_braskAI")));
-
+void AIOpcodeTable::read_variables(const QJsonObject& ai)
+{
     for (const QJsonValue& value : array_member(ai, QStringLiteral("list_var"))) {
         const QJsonObject entry = value.toObject();
         AIVariable var{int_member(entry, QStringLiteral("op_code"), AI_FILE),
@@ -168,7 +180,10 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
             m_var_by_name.insert(var.var_name, position);
         m_vars.append(var);
     }
+}
 
+void AIOpcodeTable::read_small_vocabularies(const QJsonObject& ai)
+{
     const QString param_id = QStringLiteral("param_id");
     const QString text = QStringLiteral("text");
     const QString id = QStringLiteral("id");
@@ -185,7 +200,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         const int position = local_var_param.position_of_id(value);
         local_var_param_values.append(value, position >= 0 ? local_var_param.name_at(position) : QString::number(value));
     }
+}
 
+void AIOpcodeTable::read_if_vocabulary(const QJsonObject& ai)
+{
+    const QString param_id = QStringLiteral("param_id");
+    const QString id = QStringLiteral("id");
     for (const QJsonValue& value : array_member(ai, QStringLiteral("if_subject"))) {
         const QJsonObject entry = value.toObject();
         AIIfSubject subject;
@@ -204,7 +224,7 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
     }
     for (const QJsonValue& value : array_member(ai, QStringLiteral("subject_left_10"))) {
         const QJsonObject entry = value.toObject();
-        LastAttackAspect aspect{int_member(entry, param_id, AI_FILE), string_list(entry.value(text))};
+        LastAttackAspect aspect{int_member(entry, param_id, AI_FILE), string_list(entry.value(QStringLiteral("text")))};
         m_left_10.append(aspect);
     }
     attack_type = vocabulary(array_member(ai, QStringLiteral("attack_type")), id, QStringLiteral("type"));
@@ -213,7 +233,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
     special_byte_check = vocabulary(array_member(ai, QStringLiteral("special_byte_check")), id, QStringLiteral("data"));
     battle_var_option = vocabulary(array_member(ai, QStringLiteral("battle_var_option")), id, QStringLiteral("data"));
     global_var_option = vocabulary(array_member(ai, QStringLiteral("global_var_option")), id, QStringLiteral("data"));
+}
 
+void AIOpcodeTable::read_reference_lists(const GameData& game_data)
+{
+    const QString id = QStringLiteral("id");
+    const QString name = QStringLiteral("name");
     magic = vocabulary(array_member(game_data.magic_data_json, QStringLiteral("magic")), id, name);
     magic_type = vocabulary(array_member(game_data.magic_data_json, QStringLiteral("magic_type")), id, name);
     items = vocabulary(array_member(game_data.item_data_json, QStringLiteral("items")), id, name);
@@ -235,8 +260,6 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         if (!m_monster_by_entity.contains(entity))
             m_monster_by_entity.insert(entity, static_cast<int>(i));
     }
-
-    build_target_lists(ai);
 }
 
 void AIOpcodeTable::build_target_lists(const QJsonObject& ai)

@@ -156,6 +156,11 @@ public:
     int monster_position_of_entity_id(int entity_id) const { return m_monster_by_entity.value(entity_id, -1); }
 
 private:
+    void read_ops(const QJsonObject& ai);
+    void read_variables(const QJsonObject& ai);
+    void read_small_vocabularies(const QJsonObject& ai);
+    void read_if_vocabulary(const QJsonObject& ai);
+    void read_reference_lists(const GameData& game_data);
     void build_target_lists(const QJsonObject& ai);
 
     QList<AIOpEntry> m_ops;

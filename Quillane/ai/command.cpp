@@ -243,6 +243,7 @@ QString CommandAnalyser::get_text(bool with_size, bool raw, bool for_code, Comme
         text += QStringLiteral(" (size:") + num(m_size) + QStringLiteral("bytes)");
     if (comment == Comment::SHOWN && !m_comment.isEmpty())
         text += QStringLiteral("//") + m_comment;
+    // The table's texts may break a row's line ("<br/>"); a line of code is one line.
     if (for_code) {
         text.remove(QStringLiteral("<br/>"));
         text.remove(QStringLiteral("<br>"));

@@ -335,7 +335,7 @@ void BraskAIWidget::remove_all_rows(bool remove_data)
     }
 }
 
-void BraskAIWidget::append_row(int index)
+void BraskAIWidget::append_row(int index, const QString& color)
 {
     auto* row = new QHBoxLayout();
     auto* add_button = new QPushButton(QStringLiteral("+"), this);
@@ -349,6 +349,7 @@ void BraskAIWidget::append_row(int index)
     auto* command_widget = new CommandWidget(
         [this, section, row_key] { return &m_brask_manager->ai_data()[section][*row_key]; }, current_expert(),
         m_hex_check->isChecked(), this);
+    command_widget->set_color(color);
     row->addWidget(add_button);
     row->addWidget(remove_button);
     row->addWidget(command_widget, 1);
@@ -395,8 +396,9 @@ void BraskAIWidget::build_rows()
         for (int i = 0; i < section->size(); ++i) {
             CommandAnalyser& command = (*section)[i];
             command.line_index = i;
-            command.set_color(m_color);
-            append_row(i);
+            // Decoded again: the rows show the monster's data as it is now.
+            command.refresh();
+            append_row(i, m_color);
         }
     }
     refill_code_view();
@@ -408,11 +410,14 @@ void BraskAIWidget::restore_rows()
 {
     // After an action that changed nothing: the rows come back as they were (colours included) and
     // the code view keeps the text the user may not have computed yet.
+    QStringList colors;
+    for (const CommandWidget* widget : m_command_widgets)
+        colors.append(widget->color());
     remove_all_rows(false);
     m_shown_section = m_section_selector->currentIndex();
     if (QList<CommandAnalyser>* section = current_section_list())
         for (int i = 0; i < section->size(); ++i)
-            append_row(i);
+            append_row(i, colors.value(i, m_color));
     apply_mode();
     compute_indentation();
 }
@@ -494,6 +499,8 @@ void BraskAIWidget::refill_code_view()
         m_code_widget->set_text_from_command(commands);
         m_code_widget->change_expert_level(2);
     } else if (mode == 3) {
+        // The values take the colour of the rows (the editor gives them all the same one).
+        m_code_widget->set_values_color(m_command_widgets.isEmpty() ? m_color : m_command_widgets.first()->color());
         m_code_widget->set_brask_ai_code_from_command(commands);
         m_code_widget->change_expert_level(3);
     } else {
@@ -555,10 +562,8 @@ void BraskAIWidget::apply_color(const QString& color_name)
 {
     // Kept for the session: rows built later (another section, a reload, a save) take it too.
     m_color = color_name;
-    for (CommandWidget* widget : m_command_widgets) {
-        widget->get_command()->set_color(color_name);
-        widget->set_text();
-    }
+    for (CommandWidget* widget : m_command_widgets)
+        widget->set_color(color_name);
 }
 
 // ---- Code view ----
@@ -572,14 +577,12 @@ void BraskAIWidget::code_expert_changed_hook(const QList<CommandAnalyser>& comma
     for (int i = 0; i < command_list.size(); ++i) {
         CommandAnalyser command = command_list[i];
         command.line_index = i;
-        if (command.get_color() != m_color)
-            command.set_color(m_color);
         monster.append_command(current_section(), command);
     }
     m_document.set_modified();
     const int count = static_cast<int>(current_section_list()->size());
     for (int i = 0; i < count; ++i)
-        append_row(i);
+        append_row(i, m_color);
     // The rows were built in the current mode already.
     apply_mode();
     refill_code_view();

@@ -3,6 +3,7 @@
 // and/or as code text in one of four editing modes, and saves the whole file. It also exchanges the
 // sections with Markdown files of BraskAI code and refreshes the monster's stats from a workbook.
 #include "braskmanager.h"
+#include "commandrichtext.h"
 #include "diagnostic.h"
 #include "document.h"
 #include "editorpage.h"
@@ -88,7 +89,8 @@ public:
 private:
     QList<CommandAnalyser>* current_section_list();
     void remove_all_rows(bool remove_data);
-    void append_row(int index);
+    // The row's values show in `color`.
+    void append_row(int index, const QString& color = CommandRichText::DEFAULT_COLOR);
     void renumber_rows();
     void build_rows();
     void restore_rows();

@@ -34,7 +34,7 @@ CodeWidget::CodeWidget(const GameData& game_data, MonsterAnalyser* ennemy_data, 
     m_text_edit->setFont(font);
     layout->addWidget(m_compute_button);
     layout->addWidget(m_text_edit);
-    m_highlighter = new CodeHighlighter(nullptr, QColor(CommandAnalyser::DEFAULT_COLOR));
+    m_highlighter = new CodeHighlighter(nullptr, QColor(m_values_color));
     m_highlighter->setParent(this);
     connect(m_text_edit, &QTextEdit::textChanged, this, [this] {
         if (m_filling)
@@ -85,10 +85,8 @@ void CodeWidget::set_text_from_command(const QList<CommandAnalyser>& command_lis
 void CodeWidget::set_brask_ai_code_from_command(const QList<CommandAnalyser>& command_list)
 {
     m_command_list = command_list;
-    // The values take the colour of the commands (the editor gives them all the same one).
     fill([this, &command_list] {
-        if (!command_list.isEmpty())
-            m_highlighter->set_color(QColor(command_list.first().get_color()));
+        m_highlighter->set_color(QColor(m_values_color));
         m_text_edit->setPlainText(CodeAnalyser::set_brask_ai_code_from_command(m_game_data, command_list));
         // At once rather than at the next event loop pass, as the text it colours.
         m_highlighter->setDocument(m_text_edit->document());

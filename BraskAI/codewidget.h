@@ -2,7 +2,8 @@
 // The code view of the AI editor: a whole section as editable text, either raw function lines or
 // BraskAI code, with a Compute button that hands the text to the compiler (or the raw-code reader)
 // and the resulting commands to the window.
-#include "commandanalyser.h"
+#include "command.h"
+#include "commandrichtext.h"
 #include "diagnostic.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ public:
 
     int expert_level() const { return m_expert_level; }
     bool hex() const { return m_hex; }
+    // The colour of the values from the next filling with BraskAI code on.
+    void set_values_color(const QString& color) { m_values_color = color; }
     QPushButton* compute_button() const { return m_compute_button; }
     QTextEdit* text_edit() const { return m_text_edit; }
     const QList<CommandAnalyser>& command_list() const { return m_command_list; }
@@ -67,6 +70,7 @@ private:
     CodeChangedHook m_hook;
     int m_expert_level = 2;
     bool m_hex = false;
+    QString m_values_color = CommandRichText::DEFAULT_COLOR;
     bool m_typed = false;
     bool m_filling = false;
     QString m_failure_note;

@@ -1,7 +1,9 @@
 #include "commandwidget.h"
 
 #include "braskmessage.h"
-#include "commandanalyser.h"
+#include "command.h"
+#include "commandchoices.h"
+#include "commandrichtext.h"
 #include "nowheelcombobox.h"
 #include "nowheelspinbox.h"
 #include "qspinhex.h"
@@ -86,7 +88,7 @@ CommandWidget::~CommandWidget()
 
 void CommandWidget::set_text()
 {
-    m_text_label->setText(get_command()->get_text(true, false, false, true, true));
+    m_text_label->setText(CommandRichText::text(*get_command(), m_color));
 }
 
 void CommandWidget::set_if_index(int level)
@@ -94,6 +96,12 @@ void CommandWidget::set_if_index(int level)
     get_command()->set_if_index(level);
     m_indent->changeSize(level * INDENT_PIXELS, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_layout->invalidate();
+}
+
+void CommandWidget::set_color(const QString& color)
+{
+    m_color = color;
+    set_text();
 }
 
 int CommandWidget::if_index_pixels() const
@@ -168,7 +176,7 @@ void CommandWidget::build_op_id_widget()
         int current = -1;
         QStringList texts;
         const CommandAnalyser* command = get_command();
-        for (const ParamChoice& choice : command->id_possible_list) {
+        for (const ParamChoice& choice : CommandChoices::op_ids(command->table())) {
             if (choice.id == command->get_id() && current < 0)
                 current = static_cast<int>(texts.size());
             texts.append(choice.data);
@@ -211,7 +219,7 @@ void CommandWidget::edit_command(const QString& action, const std::function<void
 void CommandWidget::op_id_text_chosen(const QString& text)
 {
     edit_command(QStringLiteral("Cannot change the op code"), [this, &text] {
-        for (const ParamChoice& choice : get_command()->id_possible_list) {
+        for (const ParamChoice& choice : CommandChoices::op_ids(get_command()->table())) {
             if (choice.data == text) {
                 if (choice.id != get_command()->get_id()) {
                     get_command()->set_op_id(choice.id);
@@ -245,16 +253,19 @@ void CommandWidget::build_param_widgets()
 {
     const CommandAnalyser* command = get_command();
     const QList<int>& bytes = command->get_op_code();
+    // Only the rows that show combo boxes need the lists.
+    const QList<ParamChoiceList> lists =
+        is_code_mode() || m_expert == HEX_EDITOR ? QList<ParamChoiceList>() : CommandChoices::params(*command);
     for (int i = 0; i < MAX_COMMAND_PARAM; ++i) {
         const int byte = i < bytes.size() ? bytes[i] : 0;
-        const bool has_choices = i < command->param_possible_list.size() && !command->param_possible_list[i].isEmpty();
+        const bool has_choices = i < lists.size() && !lists[i].isEmpty();
         ParamShape shape;
         int shown = -1;
         if (is_code_mode()) {
             shape.kind = ParamKind::PLACEHOLDER;
         } else if (m_expert != HEX_EDITOR && has_choices) {
             shape.kind = ParamKind::COMBO;
-            const ParamChoiceList& choices = command->param_possible_list[i];
+            const ParamChoiceList& choices = lists[i];
             for (int c = 0; c < choices.size(); ++c) {
                 shape.texts.append(choices[c].data);
                 if (choices[c].id == byte)
@@ -322,6 +333,7 @@ void CommandWidget::param_changed()
 void CommandWidget::read_params()
 {
     const QList<int>& old_bytes = get_command()->get_op_code();
+    const QList<ParamChoiceList> lists = CommandChoices::params(*get_command());
     QList<int> bytes;
     for (int i = 0; i < old_bytes.size() && i < MAX_COMMAND_PARAM; ++i) {
         int value = old_bytes[i];
@@ -330,8 +342,8 @@ void CommandWidget::read_params()
         } else if (auto* combo = qobject_cast<QComboBox*>(m_param_widgets[i])) {
             // A byte that no choice names shows no entry; it keeps its value.
             const QString text = combo->currentText();
-            if (combo->currentIndex() >= 0 && i < get_command()->param_possible_list.size()) {
-                for (const ParamChoice& choice : get_command()->param_possible_list[i]) {
+            if (combo->currentIndex() >= 0 && i < lists.size()) {
+                for (const ParamChoice& choice : lists[i]) {
                     if (choice.data == text) {
                         value = choice.id;
                         break;

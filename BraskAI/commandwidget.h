@@ -2,6 +2,7 @@
 // One row of the AI editor: the command's op code and parameter bytes as combo or spin boxes,
 // then the indented rich-text rendering of the command. The row edits the command it is given
 // (owned by the monster's section); it never builds bytes itself beyond handing the chosen values on.
+#include "commandrichtext.h"
 #include "opidchangedemitter.h"
 
 #include <QList>
@@ -44,6 +45,9 @@ public:
     CommandAnalyser* get_command() const { return m_command_source(); }
 
     void set_text();
+    // The colour of the values in the row's text.
+    void set_color(const QString& color);
+    const QString& color() const { return m_color; }
     void set_if_index(int level);
     int if_index_pixels() const;
     void change_expert(int mode);
@@ -112,4 +116,5 @@ private:
     QList<std::pair<QWidget*, QWidget*>> m_replaced;
     QSpacerItem* m_indent = nullptr;
     QLabel* m_text_label = nullptr;
+    QString m_color = CommandRichText::DEFAULT_COLOR;
 };

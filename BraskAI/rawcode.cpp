@@ -1,6 +1,6 @@
 #include "rawcode.h"
 
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "quillanelog.h"
 
 #include <optional>
@@ -176,7 +176,7 @@ QList<CommandAnalyser> RawCode::compute(const GameData& game_data, const QString
     CurrentIfType if_type = CurrentIfType::NONE;
     for (int i = 0; i < pending.size(); ++i) {
         commands.append(CommandAnalyser(pending[i].op_id, pending[i].bytes, game_data, battle_text, info_stat_data, i,
-                                        CommandAnalyser::DEFAULT_COLOR, if_type));
+                                        if_type));
         if_type = commands.last().get_current_if_type();
     }
     return commands;

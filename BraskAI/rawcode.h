@@ -2,7 +2,7 @@
 // The raw-code form of an AI section: one line per command, the function name followed by the
 // parameter bytes in parentheses ("target(200)"), indented by if level. Turning lines back into
 // commands lives here rather than in the code view, so the view only shows text and hands it on.
-#include "commandanalyser.h"
+#include "command.h"
 #include "quillaneerrors.h"
 
 #include <QList>

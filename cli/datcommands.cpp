@@ -88,7 +88,7 @@ OrderedJson monster_json(const MonsterAnalyser& monster)
             block.append(OrderedJson::object()
                              .add(QStringLiteral("op_id"), OrderedJson::number(static_cast<qint64>(command.get_id())))
                              .add(QStringLiteral("params"), OrderedJson::numbers(command.get_op_code()))
-                             .add(QStringLiteral("text"), OrderedJson::string(command.get_text(false, false, false, false))));
+                             .add(QStringLiteral("text"), OrderedJson::string(command.get_text(false))));
         ai.append(std::move(block));
     }
 

@@ -1,6 +1,6 @@
 #include "codeanalyser.h"
 
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "assembler.h"
 #include "daterrors.h"
 #include "gamedata.h"
@@ -82,13 +82,13 @@ public:
         if (statement.kind == Kind::Else)
             return m_jump_name + SEPARATOR + CodeAnalyser::ELSE_TEXT + comment;
         if (statement.kind == Kind::If) {
-            QString text = command.get_text(false, false, true, false, false);
+            QString text = command.get_text(false, false, true, CommandAnalyser::Comment::LEFT_OUT);
             const qsizetype bar = text.indexOf(QLatin1Char('|'));
             if (bar >= 0)
                 text.truncate(bar);
             return m_if_name + SEPARATOR + text + comment;
         }
-        return name_of(command.get_id()) + SEPARATOR + command.get_text(false, false, true, false);
+        return name_of(command.get_id()) + SEPARATOR + command.get_text(false, false, true);
     }
 
 private:

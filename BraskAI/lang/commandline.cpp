@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "daterrors.h"
 #include "gamedata.h"
 #include "linetext.h"

@@ -2,7 +2,7 @@
 // One command line of AI code text to its command: the function name picks the op code, the
 // bracketed values fill its parameter slots (an if head's shown operands completed with the ones
 // its subject hides, a jump's distance, an element's stored value).
-#include "commandanalyser.h"
+#include "command.h"
 #include "diagnostic.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "xlsxmanager.h"
 
 #include "atomicfile.h"
-#include "commandanalyser.h"
+#include "command.h"
 #include "ff8text.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The model holder of the monster editors (AI, sequences): their game data store and the monster
 // file being edited.
-#include "commandanalyser.h"
+#include "command.h"
 #include "gamedata.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "monsteranalyser.h"
 
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "atomicfile.h"
 #include "bytesio.h"
 #include "gamedata.h"
@@ -510,7 +510,7 @@ void MonsterAnalyser::analyse_battle_script(const GameData& game_data)
             params.reserve(entry->size);
             for (qint64 b = p + 1; b < std::min<qint64>(p + 1 + entry->size, block_end); ++b)
                 params.append(byte_at(file_raw_data, b));
-            CommandAnalyser command(op_id, params, context, static_cast<int>(commands.size()), ai.COLOR, if_context);
+            CommandAnalyser command(op_id, params, context, static_cast<int>(commands.size()), if_context);
             if_context = command.get_current_if_type();
             commands.append(std::move(command));
             p += 1 + entry->size;
@@ -542,7 +542,7 @@ CommandAnalyser MonsterAnalyser::make_command(const GameData& game_data, int op_
                                               int line_index, CurrentIfType current_if_type) const
 {
     return CommandAnalyser(op_id, op_code, game_data, battle_text_source(), info_stat_source(), line_index,
-                           layout().COLOR, current_if_type);
+                           current_if_type);
 }
 
 QString MonsterAnalyser::repaired_form_message() const

@@ -17,7 +17,7 @@
 // The commands hold live views of this object's battle texts and info record, so the object can be
 // neither copied nor moved, and it must outlive every command built over it.
 #include "aidata.h"
-#include "commandanalyser.h"
+#include "command.h"
 #include "daterrors.h"
 #include "ff8text.h"
 
@@ -134,7 +134,7 @@ public:
     // Live views of this monster's battle texts and info record, for commands built over it.
     BattleTextSource battle_text_source() const;
     InfoStatSource info_stat_source() const;
-    // A command bound to this monster (texts, record, the layout table's colour).
+    // A command bound to this monster (its texts and record).
     CommandAnalyser make_command(const GameData& game_data, int op_id, const QList<int>& op_code, int line_index = 0,
                                  CurrentIfType current_if_type = CurrentIfType::NONE) const;
 

@@ -1,7 +1,8 @@
 // Decoding, rendering and compiling one AI section of n commands: each step should grow linearly
 // with n, since every command shares the store's opcode lookup table.
 // Run from the staged folder (build/bin) so the resources resolve: ../bench/commandanalyser_bench
-#include "commandanalyser.h"
+#include "command.h"
+#include "commandrichtext.h"
 #include "gamedata.h"
 
 #include <benchmark/benchmark.h>
@@ -51,9 +52,29 @@ void BM_decode_and_render(benchmark::State& state)
         qsizetype length = 0;
         for (int i = 0; i < n; ++i) {
             const Sample& sample = samples()[i % samples().size()];
-            CommandAnalyser command(sample.op, sample.bytes, data, {}, {}, i, CommandAnalyser::DEFAULT_COLOR, context);
+            CommandAnalyser command(sample.op, sample.bytes, data, {}, {}, i, context);
             context = command.get_current_if_type();
-            length += command.get_text(false, false, true, true).size();
+            length += command.get_text(false, false, true).size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetComplexityN(n);
+}
+
+// The same with the command rows' rich text in code form.
+void BM_decode_and_render_rich(benchmark::State& state)
+{
+    const GameData& data = store();
+    const CommandRichText rich(data);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        CurrentIfType context = CurrentIfType::NONE;
+        qsizetype length = 0;
+        for (int i = 0; i < n; ++i) {
+            const Sample& sample = samples()[i % samples().size()];
+            CommandAnalyser command(sample.op, sample.bytes, data, {}, {}, i, context);
+            context = command.get_current_if_type();
+            length += rich.render(command, CommandRichText::DEFAULT_COLOR, false, false, true).size();
         }
         benchmark::DoNotOptimize(length);
     }
@@ -81,5 +102,6 @@ void BM_compile(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_decode_and_render)->RangeMultiplier(2)->Range(400, 3200)->Complexity(benchmark::oN);
+BENCHMARK(BM_decode_and_render_rich)->RangeMultiplier(2)->Range(400, 3200)->Complexity(benchmark::oN);
 BENCHMARK(BM_compile)->RangeMultiplier(2)->Range(400, 3200)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 // Shared pieces of the AI editor tests: one loaded game data store, a synthetic monster file whose
 // enemy turn holds an if block, command lists as bytes, and a catcher for the editor's message boxes.
 #include "braskmessage.h"
-#include "commandanalyser.h"
+#include "command.h"
 #include "gamedata.h"
 #include "monsterfixture.h"
 #include "testsupport.h"

@@ -55,8 +55,7 @@ private slots:
     {
         Fixture fixture(3);
         QList<CommandAnalyser> commands = fixture.enemy_turn();
-        for (CommandAnalyser& command : commands)
-            command.set_color(QStringLiteral("#ff0000"));
+        fixture.view->set_values_color(QStringLiteral("#ff0000"));
         commands[0].set_comment(QStringLiteral(" see [x]"));
         fixture.view->set_brask_ai_code_from_command(commands);
         const QTextEdit* edit = fixture.view->text_edit();

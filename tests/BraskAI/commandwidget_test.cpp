@@ -1,6 +1,8 @@
 // One command row: which widgets it shows in each mode, how big they are, and how a choice made in
 // a widget reaches the command.
-#include "commandanalyser.h"
+#include "command.h"
+#include "commandchoices.h"
+#include "commandrichtext.h"
 #include "commandwidget.h"
 #include "gamedata.h"
 #include "nowheelcombobox.h"
@@ -124,7 +126,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(command.get_id(), OP_TARGET_STATUS);
         QCOMPARE(command.get_op_code(), QList<int>({0, 0, 0, 0}));
-        QCOMPARE(row.text_label()->text(), command.get_text(true, false, false, true, true));
+        QCOMPARE(row.text_label()->text(), CommandRichText::text(command));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         int visible = 0;
         row.show();
@@ -150,13 +152,13 @@ private slots:
         CommandWidget row(&command, 1);
         qobject_cast<QSpinBox*>(row.param_widgets()[1])->setValue(42);
         QCOMPARE(command.get_op_code(), QList<int>({3, 42}));
-        QCOMPARE(row.text_label()->text(), command.get_text(true, false, false, true, true));
+        QCOMPARE(row.text_label()->text(), CommandRichText::text(command));
         // The widgets were rebuilt from the new bytes.
         QCOMPARE(qobject_cast<QSpinBox*>(row.param_widgets()[1])->value(), 42);
 
         row.change_expert(0);
         auto* choice = qobject_cast<QComboBox*>(row.param_widgets()[1]);
-        const ParamChoice wanted = command.param_possible_list[1].at(5);
+        const ParamChoice wanted = CommandChoices::params(command)[1].at(5);
         choice->setCurrentIndex(choice->findText(wanted.data));
         QCOMPARE(command.get_op_code()[1], wanted.id);
         QCOMPARE(command.get_op_code()[0], 3);

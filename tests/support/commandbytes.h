@@ -1,6 +1,6 @@
 #pragma once
 // Command lists as the bytes the game stores, for tests that link the monster library.
-#include "commandanalyser.h"
+#include "command.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,8 +3,10 @@
 // texts, choice lists) and compiled back to bytes, compared with outputs recorded earlier.
 // Set KELVORN_WRITE_AI_GOLDEN=1 to record them again (only after checking a change is wanted).
 #include "markdown.h"
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "codeanalyser.h"
+#include "commandchoices.h"
+#include "commandrichtext.h"
 #include "daterrors.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
@@ -81,7 +83,7 @@ QString bytes_of(const CodeCommandList& commands)
 QString choices_of(const CommandAnalyser& command)
 {
     QString all;
-    for (const ParamChoiceList& list : command.param_possible_list) {
+    for (const ParamChoiceList& list : CommandChoices::params(command)) {
         all += QLatin1Char('#');
         for (const ParamChoice& choice : list)
             all += QString::number(choice.id) + QLatin1Char('=') + choice.data + QLatin1Char(';');
@@ -155,7 +157,7 @@ QString AIGoldenTest::render(const QByteArray& file) const
         const CommandList& section = sections[k];
         out += QStringLiteral("==== section %1 commands\n").arg(k);
         for (const CommandAnalyser& command : section)
-            out += bytes_of({command}) + QStringLiteral(" || ") + command.get_text(true, false, false, true, true) + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ") + command.get_text(false, false, false, false) + QStringLiteral(" || ") + choices_of(command) + QLatin1Char('\n');
+            out += bytes_of({command}) + QStringLiteral(" || ") + CommandRichText::text(command) + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ") + command.get_text(false) + QStringLiteral(" || ") + choices_of(command) + QLatin1Char('\n');
         out += QStringLiteral("==== section %1 code view\n").arg(k);
         out += code_view_text(gd, section) + QLatin1Char('\n');
         out += QStringLiteral("==== section %1 plain\n").arg(k);

@@ -1,4 +1,4 @@
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 #include "codeanalyser.h"
 #include "commandbytes.h"
 #include "daterrors.h"

@@ -16,7 +16,7 @@
 
 class GameData;
 
-// One allowed value of a parameter byte, as the command row's choice lists show it.
+// One {id, name} entry of a vocabulary: a value a parameter byte may hold and its name.
 struct ParamChoice {
     int id = 0;
     QString data;
@@ -101,11 +101,9 @@ public:
     const AIOpEntry* find_op(int op_code) const;
     // First entry with that function name, or nullptr.
     const AIOpEntry* find_func_name(const QString& func_name) const;
-    // {op_code, short_text} of every entry, in table order.
-    const ParamChoiceList& id_possible_list() const { return m_id_possible_list; }
 
     // ---- comparators (same length; position = comparator byte) ----
-    QStringList list_comparator, list_comparator_html, list_comparator_braskAI, list_comparator_braskAI_html;
+    QStringList list_comparator, list_comparator_braskAI;
 
     // ---- variables ----
     const QList<AIVariable>& variables() const { return m_vars; }
@@ -115,10 +113,6 @@ public:
     std::optional<QString> find_var_name(int op_code) const;
     // op_code of the first entry with that name (any type), if any.
     std::optional<int> find_var_op_code(const QString& var_name) const;
-    // {op_code, var_name} of the entries of one type ("local", "battle", "global").
-    ParamChoiceList var_choices(const QString& var_type) const { return m_var_choices.value(var_type); }
-    // The same for each type, looked up once.
-    ParamChoiceList local_var_choices, battle_var_choices, global_var_choices;
 
     // ---- small vocabularies of ai_info.json ----
     AIVocabulary activate_type;     // {id, name}
@@ -132,16 +126,12 @@ public:
     AIVocabulary target_basic, target_advanced_specific, target_advanced_generic, target_slot;
     // The own entries of target_advanced_specific alone (texts filled like in the list).
     AIVocabulary target_advanced_specific_own;
-    // The 256 choices of a local_var_param byte: the entry's text, else the number.
+    // The 256 values of a local_var_param byte: the entry's text, else the number.
     AIVocabulary local_var_param_values;
-    // {position, display text} of every comparator.
-    ParamChoiceList comparator_choices;
-    // Right operand choices of the last attacker's side test (subject 10, left byte 203).
-    ParamChoiceList side_choices;
 
     // ---- if-condition vocabulary ----
     const AIIfSubject* find_subject(int subject_id) const;
-    const ParamChoiceList& subject_choices() const { return m_subject_choices; }
+    const QList<AIIfSubject>& subjects() const { return m_subjects; }
     struct LastAttackAspect {
         int param_id = 0;
         QStringList text;
@@ -149,7 +139,7 @@ public:
     const LastAttackAspect* find_subject_left_10(int param_id) const;
     // param_id of the first aspect whose texts include the text, if any.
     std::optional<int> find_subject_left_10_text(const QString& text) const;
-    const ParamChoiceList& subject_left_10_choices() const { return m_subject_left_10_choices; }
+    const QList<LastAttackAspect>& subject_left_10() const { return m_left_10; }
     AIVocabulary attack_type;        // {id, type}
     AIVocabulary command_type;       // {id, data}
     AIVocabulary gender_type;        // {id, type}
@@ -159,32 +149,31 @@ public:
 
     // ---- reference lists of the store ----
     AIVocabulary magic, magic_type, items, gforce, status_ai, special_action, abilities, card_info;
-    // monster.json: names by position, {entity_id, name} choices, name -> id.
+    // monster.json: names by position, entity ids by position, name -> id.
     AIVocabulary monster;         // {id, name}
     QList<int> monster_entity_id; // by position
-    const ParamChoiceList& monster_choices() const { return m_monster_choices; }
     // Position of the first monster whose entity_id is that value, or -1.
     int monster_position_of_entity_id(int entity_id) const { return m_monster_by_entity.value(entity_id, -1); }
 
 private:
+    void read_ops(const QJsonObject& ai);
+    void read_variables(const QJsonObject& ai);
+    void read_small_vocabularies(const QJsonObject& ai);
+    void read_if_vocabulary(const QJsonObject& ai);
+    void read_reference_lists(const GameData& game_data);
     void build_target_lists(const QJsonObject& ai);
 
     QList<AIOpEntry> m_ops;
     QHash<int, int> m_op_by_code;
     QHash<QString, int> m_op_by_func;
-    ParamChoiceList m_id_possible_list;
 
     QList<AIVariable> m_vars;
     QHash<int, int> m_var_by_op;
     QHash<QString, int> m_var_by_name;
-    QHash<QString, ParamChoiceList> m_var_choices;
 
     QList<AIIfSubject> m_subjects;
     QHash<int, int> m_subject_by_id;
-    ParamChoiceList m_subject_choices;
     QList<LastAttackAspect> m_left_10;
-    ParamChoiceList m_subject_left_10_choices;
 
-    ParamChoiceList m_monster_choices;
     QHash<int, int> m_monster_by_entity;
 };

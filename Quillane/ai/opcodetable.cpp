@@ -1,4 +1,4 @@
-#include "aiopcodetable.h"
+#include "opcodetable.h"
 
 #include "gamedata.h"
 #include "quillaneerrors.h"
@@ -131,7 +131,19 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
     const QJsonObject& ai = game_data.ai_data_json;
     if (!ai.value(QStringLiteral("op_code_info")).isArray())
         throw LookupError(QStringLiteral("Missing member 'op_code_info' in %1").arg(AI_FILE));
+    read_ops(ai);
+    list_comparator = string_list(ai.value(QStringLiteral("list_comparator")));
+    list_comparator_braskAI = string_list(ai.value(QStringLiteral("list_comparator_braskAI")));
 
+    read_variables(ai);
+    read_small_vocabularies(ai);
+    read_if_vocabulary(ai);
+    read_reference_lists(game_data);
+    build_target_lists(ai);
+}
+
+void AIOpcodeTable::read_ops(const QJsonObject& ai)
+{
     const QJsonArray ops = array_member(ai, QStringLiteral("op_code_info"));
     m_ops.reserve(ops.size());
     for (const QJsonValue& value : ops) {
@@ -151,15 +163,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
             m_op_by_code.insert(op.op_code, position);
         if (!m_op_by_func.contains(op.func_name))
             m_op_by_func.insert(op.func_name, position);
-        m_id_possible_list.append(ParamChoice{op.op_code, op.short_text});
         m_ops.append(op);
     }
+}
 
-    list_comparator = string_list(ai.value(QStringLiteral("list_comparator")));
-    list_comparator_html = string_list(ai.value(QStringLiteral("list_comparator_html")));
-    list_comparator_braskAI = string_list(ai.value(QStringLiteral("list_comparator_braskAI")));
-    list_comparator_braskAI_html = string_list(ai.value(QStringLiteral("list_comparator_braskAI_html")));
-
+void AIOpcodeTable::read_variables(const QJsonObject& ai)
+{
     for (const QJsonValue& value : array_member(ai, QStringLiteral("list_var"))) {
         const QJsonObject entry = value.toObject();
         AIVariable var{int_member(entry, QStringLiteral("op_code"), AI_FILE),
@@ -169,13 +178,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
             m_var_by_op.insert(var.op_code, position);
         if (!m_var_by_name.contains(var.var_name))
             m_var_by_name.insert(var.var_name, position);
-        m_var_choices[var.var_type].append(ParamChoice{var.op_code, var.var_name});
         m_vars.append(var);
     }
-    local_var_choices = var_choices(QStringLiteral("local"));
-    battle_var_choices = var_choices(QStringLiteral("battle"));
-    global_var_choices = var_choices(QStringLiteral("global"));
+}
 
+void AIOpcodeTable::read_small_vocabularies(const QJsonObject& ai)
+{
     const QString param_id = QStringLiteral("param_id");
     const QString text = QStringLiteral("text");
     const QString id = QStringLiteral("id");
@@ -192,12 +200,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         const int position = local_var_param.position_of_id(value);
         local_var_param_values.append(value, position >= 0 ? local_var_param.name_at(position) : QString::number(value));
     }
-    for (qsizetype i = 0; i < list_comparator.size(); ++i)
-        comparator_choices.append(ParamChoice{static_cast<int>(i), list_comparator[i]});
-    for (int i = 0; i < 143; ++i)
-        side_choices.append(ParamChoice{i + 16, QString::number(i)});
-    side_choices.append(ParamChoice{200, QStringLiteral("SELF")});
+}
 
+void AIOpcodeTable::read_if_vocabulary(const QJsonObject& ai)
+{
+    const QString param_id = QStringLiteral("param_id");
+    const QString id = QStringLiteral("id");
     for (const QJsonValue& value : array_member(ai, QStringLiteral("if_subject"))) {
         const QJsonObject entry = value.toObject();
         AIIfSubject subject;
@@ -212,14 +220,11 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         const int position = static_cast<int>(m_subjects.size());
         if (!m_subject_by_id.contains(subject.subject_id))
             m_subject_by_id.insert(subject.subject_id, position);
-        m_subject_choices.append(ParamChoice{subject.subject_id, subject.short_text});
         m_subjects.append(subject);
     }
     for (const QJsonValue& value : array_member(ai, QStringLiteral("subject_left_10"))) {
         const QJsonObject entry = value.toObject();
-        LastAttackAspect aspect{int_member(entry, param_id, AI_FILE), string_list(entry.value(text))};
-        m_subject_left_10_choices.append(
-            ParamChoice{aspect.param_id, aspect.text.isEmpty() ? QString() : aspect.text.last()});
+        LastAttackAspect aspect{int_member(entry, param_id, AI_FILE), string_list(entry.value(QStringLiteral("text")))};
         m_left_10.append(aspect);
     }
     attack_type = vocabulary(array_member(ai, QStringLiteral("attack_type")), id, QStringLiteral("type"));
@@ -228,7 +233,12 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
     special_byte_check = vocabulary(array_member(ai, QStringLiteral("special_byte_check")), id, QStringLiteral("data"));
     battle_var_option = vocabulary(array_member(ai, QStringLiteral("battle_var_option")), id, QStringLiteral("data"));
     global_var_option = vocabulary(array_member(ai, QStringLiteral("global_var_option")), id, QStringLiteral("data"));
+}
 
+void AIOpcodeTable::read_reference_lists(const GameData& game_data)
+{
+    const QString id = QStringLiteral("id");
+    const QString name = QStringLiteral("name");
     magic = vocabulary(array_member(game_data.magic_data_json, QStringLiteral("magic")), id, name);
     magic_type = vocabulary(array_member(game_data.magic_data_json, QStringLiteral("magic_type")), id, name);
     items = vocabulary(array_member(game_data.item_data_json, QStringLiteral("items")), id, name);
@@ -249,10 +259,7 @@ AIOpcodeTable::AIOpcodeTable(const GameData& game_data)
         monster_entity_id.append(entity);
         if (!m_monster_by_entity.contains(entity))
             m_monster_by_entity.insert(entity, static_cast<int>(i));
-        m_monster_choices.append(ParamChoice{entity, monster_name});
     }
-
-    build_target_lists(ai);
 }
 
 void AIOpcodeTable::build_target_lists(const QJsonObject& ai)

@@ -1,53 +1,34 @@
 #pragma once
 // One command of a monster's battle AI: its op code and parameter bytes, decoded into a readable
-// line with named parameters, the choice lists of the command row, the text of the AI code
-// language, and the way back from parameter texts to bytes.
-#include "aidata.h"
-#include "aiopcodetable.h"
+// line with named parameters and the text of the AI code language, and the way back from
+// parameter texts to bytes (the parameter codecs of params.h).
+#include "decodingcontext.h"
+#include "ifcommand.h"
+#include "opcodetable.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class GameData;
-
-// The if-context: what the last attack's id names in a later "last attack" test of the same block.
-enum class CurrentIfType { MAGIC = 0,
-                           ITEM = 1,
-                           GFORCE = 2,
-                           SPECIAL_ACTION = 3,
-                           NONE = 4 };
-
-// The monster's three ability tables, as ability lines name them.
-struct MonsterAbilityLists {
-    QList<AbilityEntry> abilities_low;
-    QList<AbilityEntry> abilities_med;
-    QList<AbilityEntry> abilities_high;
-};
-
-// Live views of the monster data a command shows: called at every decoding, so that edits of the
-// monster's texts and ability tables show in the commands. Empty functions mean "no texts" and
-// "empty ability tables".
-using BattleTextSource = std::function<QStringList()>;
-using InfoStatSource = std::function<MonsterAbilityLists()>;
-
-class CommandDecodingContext;
 
 class CommandAnalyser {
 public:
     static inline const QString PARAM_CHAR_LEFT = QStringLiteral("[");
     static inline const QString PARAM_CHAR_RIGHT = QStringLiteral("]");
-    static inline const QString DEFAULT_COLOR = QStringLiteral("#0055ff");
 
-    // Text appended after one rendered parameter (id = its position in the raw parameters).
+    // Text appended after one rendered parameter (id = its position in the raw parameters). A
+    // rich rendering breaks the line after it when line_break_after is set.
     struct AddedText {
         int id = 0;
         QString text;
-        QString text_html;
+        bool line_break_after = false;
     };
+
+    // Whether get_text appends the comment.
+    enum class Comment { SHOWN,
+                         LEFT_OUT };
 
     // Byte mode: the parameter bytes are decoded at once. A value that a parameter's list lacks is
     // shown as "UNKNOWN ... <value>" (or its number), which compiles back to the same byte. Raises
@@ -55,15 +36,13 @@ public:
     // into GarbageFileError.
     CommandAnalyser(int op_id, const QList<int>& op_code, const GameData& game_data,
                     BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {}, int line_index = 0,
-                    const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,
-                    const QString& comment = QString());
+                    CurrentIfType current_if_type = CurrentIfType::NONE, const QString& comment = QString());
 
     // The same, for one command of many decoded together (a monster's code blocks): the op code
     // table, the monster data sources and what the commands build from them are taken from the
     // context, so they are worked out once for all the commands.
     CommandAnalyser(int op_id, const QList<int>& op_code, CommandDecodingContext& context, int line_index = 0,
-                    const QString& color = DEFAULT_COLOR, CurrentIfType current_if_type = CurrentIfType::NONE,
-                    const QString& comment = QString());
+                    CurrentIfType current_if_type = CurrentIfType::NONE, const QString& comment = QString());
 
     // Text mode: one parameter text per parameter byte, in byte order (for the if command the seven
     // slots the compiler prepares). The texts are converted to bytes; the command shows no text
@@ -71,8 +50,7 @@ public:
     // family, or ParamConversionError for a text that its type cannot convert.
     static CommandAnalyser from_text(int op_id, const QStringList& param_texts, const GameData& game_data,
                                      BattleTextSource battle_text = {}, InfoStatSource info_stat_data = {},
-                                     int line_index = 0, const QString& color = DEFAULT_COLOR,
-                                     CurrentIfType current_if_type = CurrentIfType::NONE,
+                                     int line_index = 0, CurrentIfType current_if_type = CurrentIfType::NONE,
                                      const QString& comment = QString());
 
     // Live views over a monster's texts (any list of objects with get_str()) and its info record
@@ -107,20 +85,24 @@ public:
     const QStringList& get_text_param() const { return m_raw_parameters; }
     const QString& get_comment() const { return m_comment; }
     void set_comment(const QString& comment) { m_comment = comment; }
-    const QString& get_color() const { return m_color; }
     int get_if_index() const { return m_if_index; }
     const QList<AddedText>& get_added_texts() const { return m_added_texts; }
     const QString& get_raw_text() const { return m_raw_text; }
+    // The monster data the command reads at every decoding.
+    const BattleTextSource& battle_text() const { return m_battle_text; }
+    const InfoStatSource& info_stat_data() const { return m_info_stat_data; }
 
-    QString get_text(bool with_size = true, bool raw = false, bool for_code = false, bool html = false,
-                     bool comment = true) const;
+    // Plain text, or with for_code the text of the AI code language (values in brackets).
+    QString get_text(bool with_size = true, bool raw = false, bool for_code = false,
+                     Comment comment = Comment::SHOWN) const;
 
     // New op code with all-zero parameter bytes, decoded.
     void set_op_id(int op_id);
     void set_op_code(const QList<int>& op_code);
-    void set_color(const QString& color);
     // Sets the if-context, decodes, and returns the if-context for the next command of the block.
     CurrentIfType compute_op_data(CurrentIfType current_if_type);
+    // Decodes again with the current if-context: edits of the monster's texts and tables show.
+    void refresh();
     void set_if_index(int if_index) { m_if_index = if_index; }
     void reset_data();
 
@@ -131,8 +113,6 @@ public:
 
     // Public state read by the editors, the compiler and the workbook export.
     int line_index = 0;
-    QList<ParamChoiceList> param_possible_list; // indexed by parameter byte position
-    ParamChoiceList id_possible_list;           // {op_code, short_text} of every entry
     const GameData* game_data = nullptr;
 
     // The op code table this command decodes with.
@@ -141,39 +121,30 @@ public:
 private:
     struct TextModeTag {};
     CommandAnalyser(TextModeTag, int op_id, const GameData& game_data, BattleTextSource battle_text,
-                    InfoStatSource info_stat_data, int line_index, const QString& color,
-                    CurrentIfType current_if_type, const QString& comment);
+                    InfoStatSource info_stat_data, int line_index, CurrentIfType current_if_type,
+                    const QString& comment);
 
     void refresh_table();
+    // The entry of the op id, else the unknown command's (logged); LookupError without either.
     const AIOpEntry& lookup_entry() const;
     void analyse_loaded_data();
-    // Decodes with the current table; the context, when given, supplies what it has worked out.
-    void decode(CommandDecodingContext* context);
-    void analyse_simple(const AIOpEntry& entry, CommandDecodingContext* context);
+    // Decodes with the current table; the context supplies the monster data.
+    void decode(CommandDecodingContext& context);
+    void analyse_simple(const AIOpEntry& entry, CommandDecodingContext& context);
     void analyse_jump(const AIOpEntry& entry);
     void analyse_element(const AIOpEntry& entry);
     void analyse_if(const AIOpEntry& entry);
     int byte_at(int position) const;
 
-    // Shown value, choices and added text of one simple parameter.
-    void decode_param(const AIOpEntry& entry, const QString& type, int byte, CommandDecodingContext* context);
-    void decode_ability_line(int byte, CommandDecodingContext* context);
-    QString target_text(const AIVocabulary& list, int id) const;
-
     // Text mode.
     void convert_from_text(const QStringList& texts);
-    int convert_param(const AIOpEntry& entry, const QString& type, const QString& text) const;
-    QList<int> convert_if(const QStringList& texts);
-
-    void add_param(const QString& value, const ParamChoiceList& choices);
-    void resolve_pending_attack_name(int& r);
+    QList<int> convert_simple(const AIOpEntry& entry, const QStringList& texts);
 
     std::shared_ptr<const AIOpcodeTable> m_table;
     int m_op_id = 0;
     QList<int> m_op_code;
     BattleTextSource m_battle_text;
     InfoStatSource m_info_stat_data;
-    QString m_color = DEFAULT_COLOR;
     QString m_comment;
     CurrentIfType m_current_if_type = CurrentIfType::NONE;
     int m_jump_value = 0;
@@ -186,42 +157,4 @@ private:
     // vocabularies may hold ("Fire" is a magic and a special action): the first decoding under a
     // known if-context takes the id from that context's vocabulary.
     QString m_pending_attack_name;
-};
-
-// The choices of an ability-line byte: one row per line of the monster's ability tables, up to the
-// last line any table uses, then "None".
-struct AbilityLineChoices {
-    int last_row = 0;
-    QStringList unused_levels; // levels ("low", "med", "high") whose table names no ability
-    ParamChoiceList choices;
-};
-
-// What the commands of one decoding run share: the op code table, looked up once, and the
-// monster's battle texts and ability-line choices, built at the first command that needs them.
-// The monster data behind the sources must not change while the context is in use; a command
-// decoded again later (compute_op_data, set_op_code ...) reads its sources afresh.
-class CommandDecodingContext {
-public:
-    explicit CommandDecodingContext(const GameData& game_data, BattleTextSource battle_text = {},
-                                    InfoStatSource info_stat_data = {});
-
-    const GameData& game_data() const { return *m_game_data; }
-    const std::shared_ptr<const AIOpcodeTable>& table() const { return m_table; }
-    const BattleTextSource& battle_text() const { return m_battle_text; }
-    const InfoStatSource& info_stat_data() const { return m_info_stat_data; }
-
-    const QStringList& battle_texts();
-    // {index, text} of every battle text.
-    const ParamChoiceList& battle_text_choices();
-    // Logs the levels without abilities at every call, as a command decoding them alone does.
-    const AbilityLineChoices& ability_line_choices();
-
-private:
-    const GameData* m_game_data;
-    std::shared_ptr<const AIOpcodeTable> m_table;
-    BattleTextSource m_battle_text;
-    InfoStatSource m_info_stat_data;
-    std::optional<QStringList> m_battle_texts;
-    std::optional<ParamChoiceList> m_battle_text_choices;
-    std::optional<AbilityLineChoices> m_ability_line_choices;
 };

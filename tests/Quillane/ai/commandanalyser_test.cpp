@@ -1,6 +1,9 @@
-#include "commandanalyser.h"
+#include "command.h"
 
-#include "daterrors.h"
+#include "commandchoices.h"
+#include "commandrichtext.h"
+
+#include "aicodeerrors.h"
 #include "gamedata.h"
 
 #include <QJsonArray>
@@ -185,7 +188,6 @@ private slots:
     void every_op_code_renders_and_compiles_back();
     void rendering_switches_data();
     void rendering_switches();
-    void html_keeps_line_breaks_and_picks_the_comparator_form();
     void unknown_values_data();
     void unknown_values();
     void choice_lists_follow_byte_positions();
@@ -214,8 +216,7 @@ private slots:
 private:
     CommandAnalyser make(int op, const Bytes& bytes, CurrentIfType context = CurrentIfType::NONE) const
     {
-        return CommandAnalyser(op, bytes, *m_data, texts_source(), abilities_source(), 0,
-                               CommandAnalyser::DEFAULT_COLOR, context);
+        return CommandAnalyser(op, bytes, *m_data, texts_source(), abilities_source(), 0, context);
     }
     CommandAnalyser compile(int op, const QStringList& texts, const GameData* data = nullptr) const
     {
@@ -263,9 +264,7 @@ void CommandAnalyserTest::shipped_table_has_the_required_shape()
     QCOMPARE(table->find_op(35)->text.size(), 2);
     QCOMPARE(table->find_op(2)->text.value(0).count("{}"), 5);
     const int comparators = table->list_comparator.size();
-    QCOMPARE(table->list_comparator_html.size(), comparators);
     QCOMPARE(table->list_comparator_braskAI.size(), comparators);
-    QCOMPARE(table->list_comparator_braskAI_html.size(), comparators);
     // Every variable subject has an entry whose id is the variable's.
     for (const AIVariable& var : table->variables())
         QVERIFY2(table->find_subject(var.op_code), qPrintable(var.var_name));
@@ -410,7 +409,7 @@ void CommandAnalyserTest::every_op_code_renders_and_compiles_back()
     const auto if_context = static_cast<CurrentIfType>(context);
 
     const CommandAnalyser command = make(op, bytes, if_context);
-    const QString code = command.get_text(false, false, true, false);
+    const QString code = command.get_text(false, false, true);
     const QString shown = op == 2 ? code.section('|', 0, 0) : code;
     QCOMPARE(shown, line);
     QCOMPARE(command.get_size(), 1 + bytes.size());
@@ -424,7 +423,7 @@ void CommandAnalyserTest::every_op_code_renders_and_compiles_back()
     QCOMPARE(compiled.get_text(false), QString()); // no rendering before the next decoding
     compiled.compute_op_data(if_context);
     QCOMPARE(compiled.get_op_code(), bytes);
-    QCOMPARE(compiled.get_text(false, false, true, false), code);
+    QCOMPARE(compiled.get_text(false, false, true), code);
     QCOMPARE(compiled.get_jump_value(), command.get_jump_value());
 }
 
@@ -436,31 +435,19 @@ void CommandAnalyserTest::rendering_switches_data()
     QTest::addColumn<bool>("with_size");
     QTest::addColumn<bool>("raw");
     QTest::addColumn<bool>("for_code");
-    QTest::addColumn<bool>("html");
     QTest::addColumn<bool>("with_comment");
     QTest::addColumn<QString>("text");
 
-    const QString span = "<span style=\"color:#0055ff;\">";
-    QTest::newRow("plain with size") << 11 << Bytes{0, 0, 253} << "" << true << false << false << false << true
+    QTest::newRow("plain with size") << 11 << Bytes{0, 0, 253} << "" << true << false << false << true
                                      << "Use one ability line at random among 0 (Low - Physical attack | Med - Physical "
                                         "attack | High - Physical attack ), 0 (Low - Physical attack | Med - Physical "
                                         "attack | High - Physical attack ) and 253 (None)  (size:4bytes)";
-    QTest::newRow("raw keeps placeholders") << 40 << Bytes{2, 7} << "" << false << true << false << false << true
+    QTest::newRow("raw keeps placeholders") << 40 << Bytes{2, 7} << "" << false << true << false << true
                                             << "Set stat {} to {} %";
-    QTest::newRow("comment appended") << 40 << Bytes{2, 7} << " keep it" << true << false << true << false << true
+    QTest::newRow("comment appended") << 40 << Bytes{2, 7} << " keep it" << true << false << true << true
                                       << "Set stat [Magic] to [70] % (size:3bytes)// keep it";
-    QTest::newRow("comment switched off") << 40 << Bytes{2, 7} << "note" << false << false << false << false << false
+    QTest::newRow("comment switched off") << 40 << Bytes{2, 7} << "note" << false << false << false << false
                                           << "Set stat Magic to 70 %";
-    QTest::newRow("html code form") << 2 << Bytes{2, 2, 1, 0, 0, 4, 0} << "" << false << false << true << true << true
-                                    << "If with Subject ID " + span + "[2]</span>, RANDOM VALUE BETWEEN 0 AND " + span + "[2]</span> " + span + "[&lt;]</span> " + span + "[0]</span>|Else jump " + span + "[4]</span> bytes";
-    QTest::newRow("html added text after the span")
-        << 12 << Bytes{1} << "" << false << false << false << true << true
-        << "Use ability line " + span + "1</span> (Low - Ray Bomb (id 8) | Med - Ray Bomb (id 8) | High - Ray Bomb "
-                                        "(id 8) )<br/>";
-    QTest::newRow("code form drops line breaks")
-        << 12 << Bytes{1} << "" << false << false << true << true << true
-        << "Use ability line " + span + "[1]</span> (Low - Ray Bomb (id 8) | Med - Ray Bomb (id 8) | High - Ray "
-                                        "Bomb (id 8) )";
 }
 
 void CommandAnalyserTest::rendering_switches()
@@ -471,36 +458,13 @@ void CommandAnalyserTest::rendering_switches()
     QFETCH(bool, with_size);
     QFETCH(bool, raw);
     QFETCH(bool, for_code);
-    QFETCH(bool, html);
     QFETCH(bool, with_comment);
     QFETCH(QString, text);
 
-    CommandAnalyser command(op, bytes, *m_data, texts_source(), abilities_source(), 0,
-                            CommandAnalyser::DEFAULT_COLOR, CurrentIfType::NONE, comment);
-    QCOMPARE(command.get_text(with_size, raw, for_code, html, with_comment), text);
-}
-
-void CommandAnalyserTest::html_keeps_line_breaks_and_picks_the_comparator_form()
-{
-    // Distinct rich-text forms show which list each rendering uses; a text with a line break shows
-    // that comparators such as "<" leave the break alone.
-    auto data = modified([](QJsonObject& ai) {
-        ai["list_comparator_html"] = QJsonArray{"EQ", "LT", "GT", "NE", "LE", "GE"};
-        ai["list_comparator_braskAI_html"] = QJsonArray{"==", "&lt;", "&gt;", "!=", "&lt;=", "&gt;="};
-        QJsonArray ops = ai["op_code_info"].toArray();
-        QJsonObject target_status = ops[38].toObject();
-        target_status["text"] = "Members of {}<br/>with status {} {} and {}";
-        ops[38] = target_status;
-        ai["op_code_info"] = ops;
-    });
-    CommandAnalyser command(38, {201, 4, 3, 0}, *data, {}, {}, 0, "#ff0000");
-    const QString span = "<span style=\"color:#ff0000;\">";
-    QCOMPARE(command.get_text(false, false, false, true),
-             "Members of " + span + "ALLY TEAM</span><br/>with status " + span + "LE</span> " + span + "Darkness (Blind)</span> and " + span + "0</span>");
-    QCOMPARE(command.get_text(false, false, true, true),
-             "Members of " + span + "[ALLY TEAM]</span>with status " + span + "[&lt;=]</span> " + span + "[Darkness (Blind)]</span> and " + span + "[0]</span>");
-    command.set_color("#00ff00");
-    QVERIFY(command.get_text(false, false, false, true).contains("<span style=\"color:#00ff00;\">ALLY TEAM</span>"));
+    CommandAnalyser command(op, bytes, *m_data, texts_source(), abilities_source(), 0, CurrentIfType::NONE, comment);
+    QCOMPARE(command.get_text(with_size, raw, for_code,
+                              with_comment ? CommandAnalyser::Comment::SHOWN : CommandAnalyser::Comment::LEFT_OUT),
+             text);
 }
 
 void CommandAnalyserTest::unknown_values_data()
@@ -536,7 +500,7 @@ void CommandAnalyserTest::unknown_values()
     const CommandAnalyser command = make(op, bytes);
     const int position = op == 59 ? 1 : 0;
     QCOMPARE(command.get_text_param().value(position), shown);
-    const ParamChoiceList& list = command.param_possible_list.value(position);
+    const ParamChoiceList list = CommandChoices::params(command).value(position);
     if (choices >= 0) {
         QCOMPARE(list.size(), choices);
     } else {
@@ -561,34 +525,34 @@ void CommandAnalyserTest::choice_lists_follow_byte_positions()
     const auto table = AIOpcodeTable::for_game_data(*data);
     CommandAnalyser command(3, {200, 1}, *data);
     QCOMPARE(command.get_text(false), QStringLiteral("Prepare Fire on SELF"));
-    QCOMPARE(command.param_possible_list.size(), 2);
-    QCOMPARE(command.param_possible_list[0], table->target_basic.choices());
-    QCOMPARE(command.param_possible_list[1], table->magic.choices());
+    QCOMPARE(CommandChoices::params(command).size(), 2);
+    QCOMPARE(CommandChoices::params(command)[0], table->target_basic.choices());
+    QCOMPARE(CommandChoices::params(command)[1], table->magic.choices());
     QCOMPARE(CommandAnalyser::from_text(3, {"SELF", "Fire"}, *data).get_op_code(), (Bytes{200, 1}));
 
     // The shipped table: if choices per byte, a variable command's lists.
     const CommandAnalyser if_command = make(2, {4, 200, 0, 1, 0, 3, 0});
-    QCOMPARE(if_command.param_possible_list.size(), 7);
-    QCOMPARE(if_command.param_possible_list[0].size(), 256);
-    QCOMPARE(if_command.param_possible_list[1], AIOpcodeTable::for_game_data(*m_data)->target_advanced_specific.choices());
-    QCOMPARE(if_command.param_possible_list[2].size(), 6);
-    QCOMPARE(if_command.param_possible_list[3].size(), 84);
+    QCOMPARE(CommandChoices::params(if_command).size(), 7);
+    QCOMPARE(CommandChoices::params(if_command)[0].size(), 256);
+    QCOMPARE(CommandChoices::params(if_command)[1], AIOpcodeTable::for_game_data(*m_data)->target_advanced_specific.choices());
+    QCOMPARE(CommandChoices::params(if_command)[2].size(), 6);
+    QCOMPARE(CommandChoices::params(if_command)[3].size(), 84);
     for (int i = 4; i < 7; ++i)
-        QVERIFY(if_command.param_possible_list[i].isEmpty());
+        QVERIFY(CommandChoices::params(if_command)[i].isEmpty());
     const CommandAnalyser var = make(14, {220, 17});
-    QCOMPARE(var.param_possible_list[0].size(), 9);
-    QCOMPARE(var.param_possible_list[0].first(), (ParamChoice{220, "varA"}));
-    QCOMPARE(var.param_possible_list[1].size(), 256);
-    QCOMPARE(var.param_possible_list[1][203], (ParamChoice{203, "LAST ATTACKER"}));
-    QCOMPARE(var.param_possible_list[1][17], (ParamChoice{17, "17"}));
-    QCOMPARE(var.id_possible_list.size(), 65);
-    QCOMPARE(var.id_possible_list.first(), (ParamChoice{0, "Stop"}));
+    QCOMPARE(CommandChoices::params(var)[0].size(), 9);
+    QCOMPARE(CommandChoices::params(var)[0].first(), (ParamChoice{220, "varA"}));
+    QCOMPARE(CommandChoices::params(var)[1].size(), 256);
+    QCOMPARE(CommandChoices::params(var)[1][203], (ParamChoice{203, "LAST ATTACKER"}));
+    QCOMPARE(CommandChoices::params(var)[1][17], (ParamChoice{17, "17"}));
+    QCOMPARE(CommandChoices::op_ids(var.table()).size(), 65);
+    QCOMPARE(CommandChoices::op_ids(var.table()).first(), (ParamChoice{0, "Stop"}));
 }
 
 void CommandAnalyserTest::ability_lines()
 {
     const CommandAnalyser row = make(12, {2});
-    const ParamChoiceList& choices = row.param_possible_list[0];
+    const ParamChoiceList choices = CommandChoices::params(row)[0];
     QCOMPARE(choices.size(), 4);
     QCOMPARE(choices[2], (ParamChoice{2, "Low - Fire | Med - Phoenix Down | High - None"}));
     QCOMPARE(choices.last(), (ParamChoice{253, "None"}));
@@ -647,7 +611,7 @@ void CommandAnalyserTest::jump_and_element_bytes()
     const CommandAnalyser back = make(35, {0xF4, 0xFF});
     QCOMPARE(back.get_jump_value(), -12);
     QCOMPARE(back.get_text(false), QStringLiteral("Jump -12 bytes"));
-    QCOMPARE(back.param_possible_list, (QList<ParamChoiceList>{{}, {}}));
+    QCOMPARE(CommandChoices::params(back), (QList<ParamChoiceList>{{}, {}}));
     const CommandAnalyser zero = make(35, {0, 0});
     QCOMPARE(zero.get_jump_value(), 0);
     QVERIFY(zero.get_text_param().isEmpty());
@@ -656,9 +620,9 @@ void CommandAnalyserTest::jump_and_element_bytes()
 
     const CommandAnalyser element = make(45, {2, 0x20, 0x03});
     QCOMPARE(element.get_text_param(), (QStringList{"Thunder", "100"}));
-    QCOMPARE(element.param_possible_list.size(), 2);
-    QCOMPARE(element.param_possible_list[0].size(), 8);
-    QVERIFY(element.param_possible_list[1].isEmpty());
+    QCOMPARE(CommandChoices::params(element).size(), 2);
+    QCOMPARE(CommandChoices::params(element)[0].size(), 8);
+    QVERIFY(CommandChoices::params(element)[1].isEmpty());
 }
 
 void CommandAnalyserTest::parameter_texts_data()
@@ -805,9 +769,9 @@ void CommandAnalyserTest::if_context_chains_through_a_block()
     QCOMPARE(block[0].get_text_param()[3], QStringLiteral("Item"));
     QCOMPARE(block[1].get_current_if_type(), CurrentIfType::ITEM);
     QCOMPARE(block[2].get_text_param()[3], QStringLiteral("X-Potion"));
-    QCOMPARE(block[2].param_possible_list[3].size(), 199);
+    QCOMPARE(CommandChoices::params(block[2])[3].size(), 199);
     QCOMPARE(block[3].get_text_param()[3], QStringLiteral("Carbuncle"));
-    QCOMPARE(block[3].param_possible_list[3].first(), (ParamChoice{64, "Quezacotl"}));
+    QCOMPARE(CommandChoices::params(block[3])[3].first(), (ParamChoice{64, "Quezacotl"}));
 
     const QList<std::pair<int, CurrentIfType>> types{{1, CurrentIfType::SPECIAL_ACTION}, {2, CurrentIfType::MAGIC}, {6, CurrentIfType::MAGIC}, {254, CurrentIfType::GFORCE}};
     for (const auto& [type, expected] : types)
@@ -821,8 +785,8 @@ void CommandAnalyserTest::if_context_chains_through_a_block()
 
     // Under the G-force context a value below 64 is a number, offered with the plain G-force ids.
     const CommandAnalyser gf = make(2, {10, 4, 0, 3, 0, 3, 0}, CurrentIfType::GFORCE);
-    QCOMPARE(gf.param_possible_list[3].first(), (ParamChoice{0, "Quezacotl"}));
-    QVERIFY(make(2, {10, 4, 0, 3, 0, 3, 0}).param_possible_list[3].isEmpty());
+    QCOMPARE(CommandChoices::params(gf)[3].first(), (ParamChoice{0, "Quezacotl"}));
+    QVERIFY(CommandChoices::params(make(2, {10, 4, 0, 3, 0, 3, 0}))[3].isEmpty());
     // A command type without a name.
     QCOMPARE(make(2, {10, 3, 0, 3, 0, 3, 0}).get_text_param()[3], QStringLiteral("Unknown 3"));
 }
@@ -847,7 +811,7 @@ void CommandAnalyserTest::if_rendered_parameters()
              (Bytes{10, 203, 0, 20, 0, 3, 0}));
     QCOMPARE(compile(2, {"10", "LAST ATTACKER SIDE", "==", "SELF", "0", "3", "0"}).get_op_code(),
              (Bytes{10, 203, 0, 200, 0, 3, 0}));
-    QCOMPARE(make(2, {10, 203, 0, 20, 0, 3, 0}).param_possible_list[3].size(), 144);
+    QCOMPARE(CommandChoices::params(make(2, {10, 203, 0, 20, 0, 3, 0}))[3].size(), 144);
     // The whole left text typed inside the brackets is accepted for a number.
     QCOMPARE(compile(2, {"2", "RANDOM VALUE BETWEEN 0 AND 7", "<", "3", "0", "3", "0"}).get_op_code(),
              (Bytes{2, 7, 1, 3, 0, 3, 0}));
@@ -868,7 +832,7 @@ void CommandAnalyserTest::if_unknown_subject()
     std::optional<CommandAnalyser> command;
     const QString log = logged([&] { command.emplace(2, Bytes{99, 5, 0, 7, 0, 3, 0}, *data); });
     QCOMPARE(command->get_text(false), QStringLiteral("If with Subject ID 99, UNKNOWN SUBJECT == [7]|Else jump 3 bytes"));
-    QCOMPARE(command->param_possible_list[1], (ParamChoiceList{{5, "UNUSED"}}));
+    QCOMPARE(CommandChoices::params(*command)[1], (ParamChoiceList{{5, "UNUSED"}}));
     QVERIFY(log.contains("Unexpected subject id: 99"));
     QString raised;
     const QString compile_log = logged([&] {
@@ -890,7 +854,7 @@ void CommandAnalyserTest::if_generic_right_target_offers_its_own_list()
     });
     const CommandAnalyser command(2, {7, 4, 0, 201, 0, 3, 0}, *data);
     QCOMPARE(command.get_text_param()[3], QStringLiteral("ALLY TEAM"));
-    QCOMPARE(command.param_possible_list[3], AIOpcodeTable::for_game_data(*data)->target_advanced_generic.choices());
+    QCOMPARE(CommandChoices::params(command)[3], AIOpcodeTable::for_game_data(*data)->target_advanced_generic.choices());
     QCOMPARE(compile(2, {"7", "4", "==", "ALLY TEAM", "0", "3", "0"}, data.get()).get_op_code(),
              (Bytes{7, 4, 0, 201, 0, 3, 0}));
 }
@@ -973,18 +937,19 @@ QString decoded_state(const CommandAnalyser& command)
 {
     QStringList out;
     for (int flags = 0; flags < 16; ++flags)
-        out.append(command.get_text(flags & 1, flags & 2, flags & 4, flags & 8));
+        out.append(flags & 8 ? CommandRichText::text(command, "#123456", flags & 1, flags & 2, flags & 4)
+                             : command.get_text(flags & 1, flags & 2, flags & 4));
     out.append(command.get_text_param());
     for (const CommandAnalyser::AddedText& added : command.get_added_texts())
-        out << QString::number(added.id) << added.text << added.text_html;
-    for (const ParamChoiceList& choices : command.param_possible_list) {
+        out << QString::number(added.id) << added.text << QString::number(added.line_break_after);
+    for (const ParamChoiceList& choices : CommandChoices::params(command)) {
         out.append(QStringLiteral("choices"));
         for (const ParamChoice& choice : choices)
             out << QString::number(choice.id) << choice.data;
     }
     out << QString::number(command.get_size()) << QString::number(command.get_jump_value())
         << QString::number(static_cast<int>(command.get_current_if_type()))
-        << QString::number(command.id_possible_list.size());
+        << QString::number(CommandChoices::op_ids(command.table()).size());
     return out.join(QLatin1Char('|'));
 }
 
@@ -1016,9 +981,8 @@ void CommandAnalyserTest::shared_context_decodes_like_single_commands()
         for (int i = 0; i < block.size(); ++i) {
             try {
                 const CommandAnalyser command = context
-                                                    ? CommandAnalyser(block[i].first, block[i].second, *context, i, "#123456", if_context)
-                                                    : CommandAnalyser(block[i].first, block[i].second, *m_data, texts, abilities, i, "#123456",
-                                                                      if_context);
+                                                    ? CommandAnalyser(block[i].first, block[i].second, *context, i, if_context)
+                                                    : CommandAnalyser(block[i].first, block[i].second, *m_data, texts, abilities, i, if_context);
                 if_context = command.get_current_if_type();
                 states.append(decoded_state(command));
             } catch (const QuillaneError& error) {

@@ -1,4 +1,4 @@
-#include "daterrors.h"
+#include "aicodeerrors.h"
 #include "diagnosticreport.h"
 
 #include <QtTest>

@@ -12,7 +12,7 @@
 #include "monsteranalyser.h"
 #include "monsterfixture.h"
 #include "testsupport.h"
-#include "../../../bench/monster/monsterbenchdata.h"
+#include "../../bench/monster/monsterbenchdata.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "opcodetable.h"
-#include "daterrors.h"
+#include "aicodeerrors.h"
 #include "gamedata.h"
 #include "linetext.h"
 

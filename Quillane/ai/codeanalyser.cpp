@@ -2,7 +2,7 @@
 
 #include "opcodetable.h"
 #include "assembler.h"
-#include "daterrors.h"
+#include "aicodeerrors.h"
 #include "gamedata.h"
 #include "linetext.h"
 #include "lowering.h"

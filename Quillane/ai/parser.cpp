@@ -1,6 +1,6 @@
 #include "parser.h"
 
-#include "daterrors.h"
+#include "aicodeerrors.h"
 #include "linetext.h"
 
 namespace aisyntax {

@@ -1,6 +1,6 @@
 #include "assembler.h"
 
-#include "daterrors.h"
+#include "aicodeerrors.h"
 #include "linetext.h"
 
 namespace {

@@ -112,7 +112,7 @@ bool CodeWidget::compute_typed_text(const QString& failure_note)
 void CodeWidget::keep_diagnostics(const aisyntax::Diagnostics& diagnostics)
 {
     for (const aisyntax::Diagnostic& diagnostic : diagnostics)
-        quillane_log(diagnostic.message);
+        quillane_log(diagnosticreport::rich_text(diagnostic.parts));
     m_kept.append(diagnostics);
 }
 
@@ -138,6 +138,10 @@ void CodeWidget::_compute_text_to_command()
     try {
         commands = RawCode::compute(m_game_data, m_text_edit->toPlainText(), m_hex,
                                     m_monster->battle_text_source(), m_monster->info_stat_source());
+    } catch (const ParamConversionError& error) {
+        quillane_log(QStringLiteral("%1: %2").arg(error.kind(), error.message()));
+        show_error(RAW_CODE_ERROR_TITLE, diagnosticreport::rich_text(error));
+        return;
     } catch (const QuillaneError& error) {
         // The message is rich text for the box; the log gets it plain.
         quillane_log(QStringLiteral("%1: %2").arg(error.kind(),
@@ -166,10 +170,8 @@ void CodeWidget::_compute_brask_ai_code()
     } catch (const AICodeError&) {
         // Listed in found.
     } catch (const ParamConversionError& error) {
-        // Its message is rich text already, the typed text escaped in it.
-        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(),
-                                                    QTextDocumentFragment::fromHtml(error.message()).toPlainText());
-        unlisted = error.message();
+        unlisted_log = QStringLiteral("%1: %2").arg(error.kind(), error.message());
+        unlisted = diagnosticreport::rich_text(error);
     } catch (const QuillaneError& error) {
         // A failure outside the error family (a value that is no number ...): shown with the diagnostics.
         unlisted_log = QStringLiteral("%1: %2").arg(error.kind(), error.message());

@@ -2,40 +2,41 @@
 
 namespace {
 
-// The messages are rich text: what the user typed is escaped, so that a "<" shows as written.
-QString escaped(const QString& user_text)
+CodeMessage words_only(const QString& words)
 {
-    return user_text.toHtmlEscaped();
-}
-
-CodeMessage plain_and_rich(const QString& words)
-{
-    CodeMessage message;
-    message.rich = words;
-    message.plain = words;
-    return message;
+    return CodeMessage(words);
 }
 
 } // namespace
 
+namespace aisyntax {
+
+QString plain_text(const MessageParts& parts)
+{
+    QString out;
+    for (const MessagePart& part : parts)
+        out += part.text;
+    return out;
+}
+
+} // namespace aisyntax
+
 CodeMessage& CodeMessage::text(const QString& words)
 {
-    rich += words;
-    plain += words;
+    if (!words.isEmpty())
+        parts.append({aisyntax::MessagePart::Role::WORDS, words});
     return *this;
 }
 
 CodeMessage& CodeMessage::user(const QString& typed)
 {
-    rich += escaped(typed);
-    plain += typed;
+    parts.append({aisyntax::MessagePart::Role::TYPED, typed});
     return *this;
 }
 
 CodeMessage& CodeMessage::strong(const QString& typed)
 {
-    rich += QStringLiteral("<b>") + escaped(typed) + QStringLiteral("</b>");
-    plain += typed;
+    parts.append({aisyntax::MessagePart::Role::STRESSED, typed});
     return *this;
 }
 
@@ -45,24 +46,24 @@ AICodeError::AICodeError(const QString& message, const QVariantMap& context)
 }
 
 AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
-    : AICodeError(title, plain_and_rich(message), context)
+    : AICodeError(title, words_only(message), context)
 {
 }
 
 AICodeError::AICodeError(const QString& title, const CodeMessage& message, const QVariantMap& context)
-    : message(message.rich), plain_message(message.plain), timestamp(QDateTime::currentDateTime()),
-      context(context), m_title(title), m_what(message.rich.toStdString())
+    : parts(message.parts), plain_message(aisyntax::plain_text(message.parts)),
+      timestamp(QDateTime::currentDateTime()), context(context), m_title(title), m_what(plain_message.toStdString())
 {
 }
 
 aisyntax::Diagnostic AICodeError::diagnostic() const
 {
-    return aisyntax::Diagnostic{line, column, m_title, message, context, plain_message};
+    return aisyntax::Diagnostic{line, column, m_title, parts, context, plain_message};
 }
 
 void AICodeError::report_to(aisyntax::Diagnostics& diagnostics) const
 {
-    if (!message.isEmpty())
+    if (!plain_message.isEmpty())
         diagnostics.append(diagnostic());
 }
 
@@ -96,8 +97,8 @@ EmptyLineError::EmptyLineError(const QVariantMap& context)
 {
 }
 
-// The message-taking errors get their message built by the compiler, the user's text escaped in
-// its rich form.
+// The message-taking errors get their message built by the compiler, the user's text a part of
+// its own.
 #define KELVORN_DEFINE_MESSAGE_ERROR(Class)                              \
     Class::Class(const QString& message, const QVariantMap& context)     \
         : AICodeError(QStringLiteral(#Class), message, context)          \
@@ -146,7 +147,7 @@ KELVORN_DEFINE_MESSAGE_ERROR(ParamTargetSlotError, "Unexpected target_slot: ")
 #undef KELVORN_DEFINE_MESSAGE_ERROR
 
 ParamConversionError::ParamConversionError(const QString& param_type, const QString& text)
-    : ValueError(QStringLiteral("Cannot convert <b>") + escaped(text) + QStringLiteral("</b> to a value of type <i>") + escaped(param_type) + QStringLiteral("</i>")),
+    : ValueError(QStringLiteral("Cannot convert %1 to a value of type %2").arg(text, param_type)),
       m_param_type(param_type), m_text(text)
 {
 }

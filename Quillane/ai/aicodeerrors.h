@@ -3,8 +3,8 @@
 //
 // An AICodeError is a value like any exception: the compiler turns the ones it meets into
 // diagnostics (aisyntax::Diagnostic) and hands them to its caller, so one compilation can report
-// several problems at once. Each message comes in two forms: rich text for the editor's error
-// box and plain text for the command line and logs.
+// several problems at once. Each message is kept in its parts (the program's words, the user's
+// text) for the editor to show in its own way, and as plain text for the command line and logs.
 #include "diagnostic.h"
 #include "quillaneerrors.h"
 
@@ -14,22 +14,20 @@
 #include <exception>
 #include <string>
 
-// A message built from its parts once in both forms. The program's own words are the same in
-// both (they hold no markup characters); what the user typed is escaped in the rich form.
+// A message built from its parts.
 struct CodeMessage {
     CodeMessage() = default;
     explicit CodeMessage(const QString& words) { text(words); }
     CodeMessage& text(const QString& words);
     CodeMessage& user(const QString& typed);
-    CodeMessage& strong(const QString& typed); // in bold in the rich form
+    CodeMessage& strong(const QString& typed); // what the message is about
 
-    QString rich;
-    QString plain;
+    aisyntax::MessageParts parts;
 };
 
 class AICodeError : public std::exception {
 public:
-    // A message given as it is (rich text the caller built; its plain form is the same text).
+    // A message given as it is: the program's own words.
     explicit AICodeError(const QString& message = QString(), const QVariantMap& context = QVariantMap());
 
     const char* what() const noexcept override { return m_what.c_str(); }
@@ -41,8 +39,8 @@ public:
     aisyntax::Diagnostic diagnostic() const;
     void report_to(aisyntax::Diagnostics& diagnostics) const;
 
-    QString message;       // rich text
-    QString plain_message; // the same as plain text, the user's text as typed
+    aisyntax::MessageParts parts;
+    QString plain_message; // the parts as plain text
     QDateTime timestamp;
     QVariantMap context;
     int line = 0;   // of the code text the error is about (from 1), 0 for none
@@ -120,7 +118,7 @@ KELVORN_DECLARE_MESSAGE_ERROR(ParamTargetSlotError)
 // the compilation and reaches the log through the caller.
 class ParamConversionError : public ValueError {
 public:
-    // "Cannot convert <b>text</b> to a value of type <i>type</i>"
+    // "Cannot convert text to a value of type type" (the editor stresses the two names)
     ParamConversionError(const QString& param_type, const QString& text);
     QString kind() const override { return QStringLiteral("ParamConversionError"); }
     const QString& param_type() const { return m_param_type; }

@@ -8,6 +8,7 @@
 #include "commandchoices.h"
 #include "commandrichtext.h"
 #include "daterrors.h"
+#include "diagnosticreport.h"
 #include "gamedata.h"
 #include "monsteranalyser.h"
 #include "monsterfixture.h"
@@ -103,7 +104,7 @@ QString record_text(const aisyntax::Diagnostics& diagnostics)
 {
     QString out;
     for (const aisyntax::Diagnostic& entry : diagnostics)
-        out += QStringLiteral("recorded: ") + entry.kind + QStringLiteral(" - ") + entry.message + QLatin1Char('\n');
+        out += QStringLiteral("recorded: ") + entry.kind + QStringLiteral(" - ") + diagnosticreport::rich_text(entry.parts) + QLatin1Char('\n');
     return out;
 }
 
@@ -114,7 +115,7 @@ QString outcome(F&& run)
         run();
         return QString();
     } catch (const AICodeError& error) {
-        return QStringLiteral("raised: ") + error.title() + QStringLiteral(" - ") + error.message + QLatin1Char('\n');
+        return QStringLiteral("raised: ") + error.title() + QStringLiteral(" - ") + diagnosticreport::rich_text(error.parts) + QLatin1Char('\n');
     } catch (const QuillaneError& error) {
         return QStringLiteral("raised: ") + error.kind() + QStringLiteral(" - ") + error.message() + QLatin1Char('\n');
     }

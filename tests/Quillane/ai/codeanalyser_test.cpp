@@ -280,7 +280,7 @@ void CodeAnalyserTest::errors()
         QFAIL("compiling should have stopped");
     } catch (const AICodeError& error) {
         QCOMPARE(error.title(), title);
-        QCOMPARE(error.message, message);
+        QCOMPARE(diagnosticreport::rich_text(error.parts), message);
     }
     QCOMPARE(m_diagnostics.size(), 1);
     QCOMPARE(m_diagnostics.first().kind, title);
@@ -295,7 +295,7 @@ void CodeAnalyserTest::recorded_errors_let_compiling_go_on()
     const aisyntax::Diagnostics errors = m_diagnostics;
     QCOMPARE(errors.size(), 3);
     QCOMPARE(errors[0].kind, QString("EmptyLineError"));
-    QCOMPARE(errors[1].message, QString("Didn't find func name: <b>foo</b>"));
+    QCOMPARE(diagnosticreport::rich_text(errors[1].parts), QString("Didn't find func name: <b>foo</b>"));
     QCOMPARE(errors[2].kind, QString("EmptyLineError"));
     // An unknown name is placed where it starts; a blank line has no column.
     QCOMPARE(errors[1].column, 1);

@@ -1,4 +1,5 @@
 #include "daterrors.h"
+#include "diagnosticreport.h"
 
 #include <QtTest>
 #include <functional>
@@ -100,15 +101,16 @@ void DatErrorsTest::message_and_title()
     QFETCH(QString, message);
 
     std::unique_ptr<AICodeError> error(make());
-    QCOMPARE(error->message, message);
-    QCOMPARE(QString::fromStdString(error->what()), message);
+    QCOMPARE(diagnosticreport::rich_text(error->parts), message);
+    // The exception's own text is the plain form: no markup below the editor.
+    QCOMPARE(QString::fromStdString(error->what()), error->plain_message);
     QCOMPARE(error->title(), title);
 
     aisyntax::Diagnostics diagnostics;
     error->report_to(diagnostics);
     QCOMPARE(diagnostics.size(), 1);
     QCOMPARE(diagnostics[0].kind, title);
-    QCOMPARE(diagnostics[0].message, message);
+    QCOMPARE(diagnosticreport::rich_text(diagnostics[0].parts), message);
 }
 
 void DatErrorsTest::diagnostics_keep_order_and_details()
@@ -160,7 +162,8 @@ void DatErrorsTest::other_errors()
 {
     // Outside the AI code family: they reach the caller only.
     const ParamConversionError conversion("int", "a<c");
-    QCOMPARE(conversion.message(), QString("Cannot convert <b>a&lt;c</b> to a value of type <i>int</i>"));
+    QCOMPARE(diagnosticreport::rich_text(conversion), QString("Cannot convert <b>a&lt;c</b> to a value of type <i>int</i>"));
+    QCOMPARE(conversion.message(), QString("Cannot convert a<c to a value of type int"));
     QCOMPARE(conversion.kind(), QString("ParamConversionError"));
     const GarbageFileError garbage("offset beyond the file");
     const IndexError& as_index = garbage;

@@ -426,7 +426,7 @@ using CodecTable = QHash<QString, std::shared_ptr<const ParamCodec>>;
 CodecTable build_codecs()
 {
     CodecTable out;
-    auto add = [&out](const char* type, std::shared_ptr<const ParamCodec> codec) { out.insert(QLatin1String(type), std::move(codec)); };
+    auto add = [&out](const char* type, const std::shared_ptr<const ParamCodec>& codec) { out.insert(QLatin1String(type), codec); };
     auto vocabulary = [](Vocabulary list, bool by_id, const char* unknown, NamedEncoder encoder) {
         return std::make_shared<VocabularyCodec>(list, by_id, QLatin1String(unknown), encoder);
     };

@@ -53,7 +53,10 @@ void ExeLauncher::monitor(std::shared_ptr<Process> process, ProgramInvocation in
     // The program's output goes where ours goes, as it did from a plain spawn.
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.setInputChannelMode(QProcess::ForwardedInputChannel);
-    program.start(QIODevice::NotOpen);
+    // Opened for reading and writing, though nothing is read or written: a process not open for
+    // reading gets its output sent to the null device, which the forwarding then overrides with a
+    // warning at every start.
+    program.start();
     if (!program.waitForStarted(-1)) {
         started.set_value(program.errorString().isEmpty() ? QStringLiteral("unknown error") : program.errorString());
         return;

@@ -71,6 +71,17 @@ void end_process(qint64 pid)
 #endif
 }
 
+// Counts Qt's warnings from any thread (the launcher's monitor thread starts the program).
+struct QtMessageCount {
+    static inline std::atomic<int> warnings{0};
+    static void reset() { warnings = 0; }
+    static void count(QtMsgType type, const QMessageLogContext&, const QString&)
+    {
+        if (type == QtWarningMsg)
+            ++warnings;
+    }
+};
+
 } // namespace
 
 class ExeLauncherTest : public QObject {
@@ -168,6 +179,27 @@ private slots:
         QVERIFY(ran.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(ran.readAll()).trimmed(),
                  QStringLiteral("0 ") + QDir(temp.path()).canonicalPath());
+    }
+
+    // The program writes where the hub writes (its console or its log file), and Qt says nothing.
+    void program_output_goes_where_ours_goes()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        WorkingFolder folder(temp.path());
+        write_script(QDir(temp.path()), QStringLiteral("Talker.exe"), "echo said by the tool");
+
+        std::atomic<bool> ended{false};
+        QtMessageCount::reset();
+        const QtMessageHandler previous = qInstallMessageHandler(QtMessageCount::count);
+        OutputCapture capture;
+        ExeLauncher launcher(QStringLiteral("Talker.exe"), [&ended] { ended = true; });
+        launcher.launch();
+        QTRY_VERIFY(ended.load());
+        const QString text = capture.text();
+        qInstallMessageHandler(previous);
+        QVERIFY2(text.contains(QStringLiteral("said by the tool")), qPrintable(text));
+        QCOMPARE(QtMessageCount::warnings.load(), 0);
     }
 
     // A Windows program goes through Wine when Wine is on the PATH, and is explained otherwise.

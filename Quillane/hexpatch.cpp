@@ -76,7 +76,7 @@ QList<HexPatchWrite> HexPatch::parse(const QString& text)
     static const QRegularExpression write_line(QStringLiteral("^([0-9A-Fa-f]+)\\s*=\\s*(.*)$"));
     QList<HexPatchWrite> writes;
     qint64 base = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i + 1);
         const QString line = lines[i].trimmed();
@@ -119,5 +119,9 @@ QList<HexPatchWrite> HexPatch::load(const QString& path)
     // A patch text of megabytes is no patch of ours.
     if (file.size() > 16 * 1024 * 1024)
         throw ValueError(QStringLiteral("'%1' holds %2 bytes, too many for a patch text").arg(path).arg(file.size()));
-    return parse(QString::fromLocal8Bit(file.readAll()));
+    QByteArray bytes = file.readAll();
+    // A text editor may have put a UTF-8 byte order mark first (Windows Notepad does).
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return parse(QString::fromLocal8Bit(bytes));
 }

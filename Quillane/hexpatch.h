@@ -40,7 +40,8 @@ public:
     // skipped; a line that is none of these, a bad number or a byte that is not two hexadecimal
     // digits is a ValueError naming its line ("line 12: ..."). Lower-case digits are accepted.
     static QList<HexPatchWrite> parse(const QString& text);
-    // parse() of a file read in the platform's text encoding (FileNotFoundError, FileAccessError).
+    // parse() of a file read in the platform's text encoding, a UTF-8 byte order mark first skipped
+    // (FileNotFoundError, FileAccessError).
     static QList<HexPatchWrite> load(const QString& path);
 
 private:

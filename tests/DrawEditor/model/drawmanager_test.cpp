@@ -218,6 +218,16 @@ void DrawManagerTest::patch_reads_back()
     QCOMPARE(report.notes, QStringList{});
     QCOMPARE(read.patch().text(), edited.patch().text());
 
+    // The same file after a round in a Windows text editor: a byte order mark and CR LF line ends
+    // (Windows' own code page reads the mark as three letters).
+    QByteArray notepad = "\xEF\xBB\xBF" + read_file(path);
+    notepad.replace("\n", "\r\n");
+    const QString notepad_path = m_dir.filePath(QStringLiteral("notepad.hext"));
+    write_file(notepad_path, notepad);
+    DrawManager from_notepad = loaded();
+    QCOMPARE(from_notepad.apply_patch(HexPatch::load(notepad_path)).draws_changed, 2);
+    QCOMPARE(from_notepad.patch().text(), edited.patch().text());
+
     // A list without draw point 3 gets it from the patch, in its place.
     DrawManager partial(*m_data);
     partial.import_csv(write_csv(QStringLiteral("gap.csv"), "Draw ID|Magic ID|High Yield|Refill\r\n1|2|0|0\r\n4|1|0|0\r\n"));

@@ -1,4 +1,5 @@
 #include "editorpage.h"
+#include "iconbutton.h"
 
 #include "boxcatcher.h"
 #include "outputcapture.h"
@@ -79,6 +80,19 @@ private slots:
         QCOMPARE(open->toolTip(), QStringLiteral("Open a file"));
         QCOMPARE(editor.button(QStringLiteral("open")), open);
         QVERIFY(editor.button(QStringLiteral("save")) == nullptr);
+    }
+
+    // The save icon is drawn on every build, with or without SVG support in Qt.
+    void save_icon_is_drawn()
+    {
+        SampleEditor editor;
+        QPushButton* save = editor.icon_button(QStringLiteral("save.svg"), QStringLiteral("Save to file"),
+                                               QStringLiteral("save"));
+        QVERIFY(!save->icon().pixmap(30, 30).isNull());
+        QCOMPARE(drawable_icon_file(QStringLiteral("Resources/save.svg"), false), QStringLiteral("Resources/save.png"));
+        QCOMPARE(drawable_icon_file(QStringLiteral("Resources/save.svg"), true), QStringLiteral("Resources/save.svg"));
+        QCOMPARE(drawable_icon_file(QStringLiteral("Resources/none.svg"), false), QStringLiteral("Resources/none.svg"));
+        QCOMPARE(drawable_icon_file(QStringLiteral("Resources/folder.png"), false), QStringLiteral("Resources/folder.png"));
     }
 
     // Before the open file is replaced: no question without edits; with edits one question, and

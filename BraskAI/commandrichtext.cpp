@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString PLACEHOLDER = QStringLiteral("{}");
 const QString LINE_BREAK = QStringLiteral("<br/>");
 
 QStringList string_list(const QJsonValue& value)
@@ -66,26 +65,6 @@ QString replace_comparators(const QString& text, const QStringList& from, const 
     return out;
 }
 
-// Fills the "{}" placeholders in order; surplus values are ignored, missing ones are empty.
-QString fill_placeholders(const QString& text, const QStringList& values)
-{
-    QString out;
-    qsizetype from = 0;
-    qsizetype next = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(PLACEHOLDER, from);
-        if (at < 0)
-            break;
-        out += QStringView(text).mid(from, at - from);
-        if (next < values.size())
-            out += values[next];
-        ++next;
-        from = at + 2;
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
-
 } // namespace
 
 CommandRichText::CommandRichText(const GameData& game_data)
@@ -107,7 +86,7 @@ QString CommandRichText::render(const CommandAnalyser& command, const QString& c
     const QStringList& from = command.table().list_comparator;
     const QString span = QStringLiteral("<span style=\"color:") + color + QStringLiteral(";\">");
 
-    QString text = replace_comparators(command.get_raw_text(), from, to);
+    const QString text = replace_comparators(command.get_raw_text(), from, to);
     QStringList params = command.get_text_param();
     for (QString& param : params) {
         if (for_code)
@@ -117,15 +96,6 @@ QString CommandRichText::render(const CommandAnalyser& command, const QString& c
     for (const CommandAnalyser::AddedText& added : command.get_added_texts())
         if (added.id >= 0 && added.id < params.size())
             params[added.id] += added.line_break_after ? added.text + LINE_BREAK : added.text;
-    if (!raw)
-        text = fill_placeholders(text, params);
-    if (with_size)
-        text += QStringLiteral(" (size:") + QString::number(command.get_size()) + QStringLiteral("bytes)");
-    if (comment && !command.get_comment().isEmpty())
-        text += QStringLiteral("//") + command.get_comment();
-    if (for_code) {
-        text.remove(QStringLiteral("<br/>"));
-        text.remove(QStringLiteral("<br>"));
-    }
-    return text;
+    return command.compose_text(text, params, with_size, raw, for_code,
+                                comment ? CommandAnalyser::Comment::SHOWN : CommandAnalyser::Comment::LEFT_OUT);
 }

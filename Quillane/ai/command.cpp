@@ -9,6 +9,7 @@
 
 #include <utility>
 
+using aiparams::list_repr;
 using aiparams::num;
 
 namespace {
@@ -37,14 +38,6 @@ QString fill_placeholders(const QString& text, const QStringList& values)
     }
     out += QStringView(text).mid(from);
     return out;
-}
-
-QString list_repr(const QStringList& texts)
-{
-    QStringList quoted;
-    for (const QString& text : texts)
-        quoted.append(QLatin1Char('\'') + text + QLatin1Char('\''));
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString int_list_repr(const QList<int>& values)
@@ -229,7 +222,6 @@ void CommandAnalyser::analyse_if(const AIOpEntry& op)
 
 QString CommandAnalyser::get_text(bool with_size, bool raw, bool for_code, Comment comment) const
 {
-    QString text = m_raw_text;
     QStringList params = m_raw_parameters;
     if (for_code)
         for (QString& param : params)
@@ -237,18 +229,23 @@ QString CommandAnalyser::get_text(bool with_size, bool raw, bool for_code, Comme
     for (const AddedText& added : m_added_texts)
         if (added.id >= 0 && added.id < params.size())
             params[added.id] += added.text;
-    if (!raw)
-        text = fill_placeholders(text, params);
+    return compose_text(m_raw_text, params, with_size, raw, for_code, comment);
+}
+
+QString CommandAnalyser::compose_text(const QString& text, const QStringList& params, bool with_size, bool raw,
+                                      bool for_code, Comment comment) const
+{
+    QString out = raw ? text : fill_placeholders(text, params);
     if (with_size)
-        text += QStringLiteral(" (size:") + num(m_size) + QStringLiteral("bytes)");
+        out += QStringLiteral(" (size:") + num(m_size) + QStringLiteral("bytes)");
     if (comment == Comment::SHOWN && !m_comment.isEmpty())
-        text += QStringLiteral("//") + m_comment;
+        out += QStringLiteral("//") + m_comment;
     // The table's texts may break a row's line ("<br/>"); a line of code is one line.
     if (for_code) {
-        text.remove(QStringLiteral("<br/>"));
-        text.remove(QStringLiteral("<br>"));
+        out.remove(QStringLiteral("<br/>"));
+        out.remove(QStringLiteral("<br>"));
     }
-    return text;
+    return out;
 }
 
 void CommandAnalyser::set_op_id(int op_id)

@@ -95,6 +95,11 @@ public:
     // Plain text, or with for_code the text of the AI code language (values in brackets).
     QString get_text(bool with_size = true, bool raw = false, bool for_code = false,
                      Comment comment = Comment::SHOWN) const;
+    // The line get_text makes, from the given table text and parameter texts (one per shown
+    // parameter, as the caller wants them drawn): the placeholders filled unless raw, then the size
+    // and the comment as asked; a line of code loses the table's line breaks.
+    QString compose_text(const QString& text, const QStringList& params, bool with_size, bool raw, bool for_code,
+                         Comment comment) const;
 
     // New op code with all-zero parameter bytes, decoded.
     void set_op_id(int op_id);

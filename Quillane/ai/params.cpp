@@ -10,6 +10,14 @@
 
 namespace aiparams {
 
+QString list_repr(const QStringList& texts)
+{
+    QStringList quoted;
+    for (const QString& text : texts)
+        quoted.append(QLatin1Char('\'') + text + QLatin1Char('\''));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 QString num(qint64 value)
 {
     static const std::array<QString, 256> byte_texts = [] {
@@ -351,14 +359,6 @@ private:
     Vocabulary m_list;
     NamedEncoder m_encoder;
 };
-
-QString list_repr(const QStringList& texts)
-{
-    QStringList quoted;
-    for (const QString& text : texts)
-        quoted.append(QLatin1Char('\'') + text + QLatin1Char('\''));
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 // The index of one of the monster's battle texts, shown with the text.
 class BattleTextCodec : public ParamCodec {

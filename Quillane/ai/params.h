@@ -14,6 +14,8 @@ constexpr int ABILITY_LINE_NONE = 253;
 
 // The decimal text of a number (byte values are made once and shared).
 QString num(qint64 value);
+// "['a', 'b']": a list of texts in the log's form.
+QString list_repr(const QStringList& texts);
 // A decimal integer, optionally signed, with blanks around it allowed; nothing else.
 std::optional<int> parse_int(const QString& text);
 // parse_int, or ParamConversionError naming the type.

@@ -43,7 +43,9 @@ const QList<Sample>& samples()
     return list;
 }
 
-void BM_decode_and_render(benchmark::State& state)
+// Decodes n commands in turn and draws each with render(command).
+template <class Render>
+void decode_and_render(benchmark::State& state, const Render& render)
 {
     const GameData& data = store();
     const int n = static_cast<int>(state.range(0));
@@ -54,31 +56,25 @@ void BM_decode_and_render(benchmark::State& state)
             const Sample& sample = samples()[i % samples().size()];
             CommandAnalyser command(sample.op, sample.bytes, data, {}, {}, i, context);
             context = command.get_current_if_type();
-            length += command.get_text(false, false, true).size();
+            length += render(command).size();
         }
         benchmark::DoNotOptimize(length);
     }
     state.SetComplexityN(n);
 }
 
+void BM_decode_and_render(benchmark::State& state)
+{
+    decode_and_render(state, [](const CommandAnalyser& command) { return command.get_text(false, false, true); });
+}
+
 // The same with the command rows' rich text in code form.
 void BM_decode_and_render_rich(benchmark::State& state)
 {
-    const GameData& data = store();
-    const CommandRichText rich(data);
-    const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        CurrentIfType context = CurrentIfType::NONE;
-        qsizetype length = 0;
-        for (int i = 0; i < n; ++i) {
-            const Sample& sample = samples()[i % samples().size()];
-            CommandAnalyser command(sample.op, sample.bytes, data, {}, {}, i, context);
-            context = command.get_current_if_type();
-            length += rich.render(command, CommandRichText::DEFAULT_COLOR, false, false, true).size();
-        }
-        benchmark::DoNotOptimize(length);
-    }
-    state.SetComplexityN(n);
+    const CommandRichText rich(store());
+    decode_and_render(state, [&rich](const CommandAnalyser& command) {
+        return rich.render(command, CommandRichText::DEFAULT_COLOR, false, false, true);
+    });
 }
 
 void BM_compile(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "commandrichtext.h"
 
+#include "abilityfixture.h"
 #include "gamedata.h"
 
 #include <QJsonArray>
@@ -10,18 +11,7 @@ namespace {
 
 using Bytes = QList<int>;
 
-// Row 1 of every level names the same ability.
-MonsterAbilityLists sample_abilities()
-{
-    MonsterAbilityLists lists;
-    lists.abilities_low = {{8, 0, 2}, {8, 0, 8}, {2, 0, 1}};
-    lists.abilities_med = {{8, 0, 2}, {8, 0, 8}, {4, 0, 7}};
-    lists.abilities_high = {{8, 0, 2}, {8, 0, 8}, {0, 0, 0}};
-    for (auto* list : {&lists.abilities_low, &lists.abilities_med, &lists.abilities_high})
-        while (list->size() < 16)
-            list->append(AbilityEntry{});
-    return lists;
-}
+using testsupport::sample_abilities;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "commandchoices.h"
 #include "commandrichtext.h"
 
+#include "abilityfixture.h"
 #include "aicodeerrors.h"
 #include "gamedata.h"
 
@@ -54,19 +55,7 @@ using Bytes = QList<int>;
 
 const QStringList BATTLE_TEXTS{"Hello", "Fire!", "Bye"};
 
-// Row 0 uses the same ability on every level, row 1 too, row 2 differs per level; the high table
-// ends after row 1.
-MonsterAbilityLists sample_abilities()
-{
-    MonsterAbilityLists lists;
-    lists.abilities_low = {{8, 0, 2}, {8, 0, 8}, {2, 0, 1}};
-    lists.abilities_med = {{8, 0, 2}, {8, 0, 8}, {4, 0, 7}};
-    lists.abilities_high = {{8, 0, 2}, {8, 0, 8}, {0, 0, 0}};
-    for (auto* list : {&lists.abilities_low, &lists.abilities_med, &lists.abilities_high})
-        while (list->size() < 16)
-            list->append(AbilityEntry{});
-    return lists;
-}
+using testsupport::sample_abilities;
 
 BattleTextSource texts_source()
 {

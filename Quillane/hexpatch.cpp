@@ -76,7 +76,7 @@ QList<HexPatchWrite> HexPatch::parse(const QString& text)
     static const QRegularExpression write_line(QStringLiteral("^([0-9A-Fa-f]+)\\s*=\\s*(.*)$"));
     QList<HexPatchWrite> writes;
     qint64 base = 0;
-    const QStringList lines = (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i + 1);
         const QString line = lines[i].trimmed();

@@ -1,14 +1,5 @@
 #include "aicodeerrors.h"
 
-namespace {
-
-CodeMessage words_only(const QString& words)
-{
-    return CodeMessage(words);
-}
-
-} // namespace
-
 namespace aisyntax {
 
 QString plain_text(const MessageParts& parts)
@@ -46,7 +37,7 @@ AICodeError::AICodeError(const QString& message, const QVariantMap& context)
 }
 
 AICodeError::AICodeError(const QString& title, const QString& message, const QVariantMap& context)
-    : AICodeError(title, words_only(message), context)
+    : AICodeError(title, CodeMessage(message), context)
 {
 }
 
